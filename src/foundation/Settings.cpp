@@ -149,10 +149,13 @@ bool WriteRaw(const std::string& section, const std::string& key, const std::str
     bool exists = false;
     auto lines = ReadLines(file, exists);
     const Location where = Locate(lines, section, key);
-    const std::string line = key + "=" + value;
     if (where.keyLine != std::string::npos) {
-        lines[where.keyLine] = line;
-    } else if (where.sectionEnd != std::string::npos) {
+        // The stored spelling of the key stays; only its value changes.
+        lines[where.keyLine] = ParseKeyLine(lines[where.keyLine])->key + "=" + value;
+        return ReplaceFile(file, lines);
+    }
+    const std::string line = key + "=" + value;
+    if (where.sectionEnd != std::string::npos) {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(where.sectionEnd), line);
     } else {
         lines.push_back("[" + section + "]");
