@@ -39,11 +39,10 @@ struct SkinColours {
 // Names of the colour set's entries, in the order above: the keys of the
 // [Colors] section of a theme file and the placeholders of the template.
 inline constexpr std::array<std::string_view, 22> kSkinColourNames = {
-    "Window",      "WindowText",    "ToolBarTop", "ToolBarBottom",    "ToolBarText", "Border",
-    "Base",        "BaseAlternate", "BaseText",   "Selection",        "SelectionText",
-    "StatusBar",   "StatusText",    "Menu",       "MenuText",         "MenuSelected",
-    "MenuSelectedText", "Button",   "ButtonText", "ScrollTrack",      "ScrollHandle",
-    "Link"};
+    "Window",     "WindowText",    "ToolBarTop",   "ToolBarBottom", "ToolBarText",      "Border",
+    "Base",       "BaseAlternate", "BaseText",     "Selection",     "SelectionText",    "StatusBar",
+    "StatusText", "Menu",          "MenuText",     "MenuSelected",  "MenuSelectedText", "Button",
+    "ButtonText", "ScrollTrack",   "ScrollHandle", "Link"};
 
 QColor& SkinColour(SkinColours& colours, std::size_t index);
 const QColor& SkinColour(const SkinColours& colours, std::size_t index);
