@@ -29,6 +29,13 @@ using DbParams = std::vector<DbValue>;
 
 class CachedStatement;
 
+struct SqliteCloser {
+    void operator()(sqlite3* db) const noexcept;
+};
+struct SqliteStatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const noexcept;
+};
+
 // One SQLite connection. Opens lazily: a statement issued on a closed
 // connection opens it first. Not thread-safe; each thread uses its own.
 class CatalogConnection {
@@ -57,9 +64,12 @@ public:
     std::shared_ptr<CachedStatement> Prepare(std::string_view sql);
 
 private:
+    std::unique_ptr<sqlite3_stmt, SqliteStatementFinalizer>
+    PrepareTranslated(const std::string& sqliteSql, bool persistent);
+
     std::string connectionString_;
     std::string fileName_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<sqlite3, SqliteCloser> db_;
     struct Cache;
     std::unique_ptr<Cache> cache_;
 };
@@ -136,5 +146,13 @@ std::string QueryString(CatalogConnection& c, const std::string& sql,
 
 // Local date and time as a Julian day number, the catalog's date format.
 double LocalJulianDayNow();
+
+// A local calendar date and time, converted to and from the catalog's format.
+struct LocalDateTime {
+    int year = 2000, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+double JulianDayFromLocal(const LocalDateTime& t);
+LocalDateTime LocalFromJulianDay(double julianDay); // rounded to the millisecond
 
 } // namespace quendra
