@@ -110,6 +110,10 @@ void CatalogConnection::Open() {
     ExecDirect(db.get(), "SELECT count(*) FROM sqlite_master");
     // WAL lets a worker's connection write while a reader keeps its cursor open.
     ExecDirect(db.get(), "PRAGMA journal_mode=WAL");
+    // Statements run one by one without a transaction (the update stores row
+    // after row); in WAL mode NORMAL syncs at checkpoints instead of at each
+    // commit, and the file stays consistent after a crash or power loss.
+    ExecDirect(db.get(), "PRAGMA synchronous=NORMAL");
     db_ = std::move(db);
 }
 
