@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <utility>
+
 namespace quendra {
 
 std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString& text) {
@@ -18,6 +20,28 @@ std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString& tex
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
     return box;
+}
+
+namespace {
+HandlerErrorReporter& Reporter() {
+    static HandlerErrorReporter reporter;
+    return reporter;
+}
+} // namespace
+
+HandlerErrorReporter SetHandlerErrorReporter(HandlerErrorReporter reporter) {
+    return std::exchange(Reporter(), std::move(reporter));
+}
+
+void ReportHandlerError(const std::string& text) {
+    if (Reporter()) {
+        Reporter()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    box.setStyleSheet(CurrentSkinStyleSheet());
+    box.exec();
 }
 
 MessageHandler InstallMessageBoxes() {
