@@ -5,5 +5,7 @@
 namespace quendra {
 
 int RunUpdateCommand(int argc, char** argv);
+int RunServeCommand(int argc, char** argv);
+int RunExportCommand(int argc, char** argv);
 
 } // namespace quendra

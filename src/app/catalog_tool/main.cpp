@@ -15,6 +15,8 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"update", quendra::RunUpdateCommand, "fetch the catalog from the update server"},
+    {"serve", quendra::RunServeCommand, "publish a catalog built from M3U playlists"},
+    {"export-m3u", quendra::RunExportCommand, "write the catalog as an M3U playlist"},
 };
 
 void PrintUsage(std::FILE* out) {
