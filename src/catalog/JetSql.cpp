@@ -87,6 +87,10 @@ private:
         return i < tokens_.size() && tokens_[i].kind == SqlTokenKind::Symbol &&
                tokens_[i].text == s;
     }
+    bool IsWholeNumber(size_t i) const {
+        return i < tokens_.size() && tokens_[i].kind == SqlTokenKind::Number &&
+               tokens_[i].text.find_first_not_of("0123456789") == std::string_view::npos;
+    }
     bool IsWord(size_t i, std::string_view w) const {
         return i < tokens_.size() && tokens_[i].kind == SqlTokenKind::Word &&
                EqualsNoCase(tokens_[i].text, w);
@@ -141,8 +145,7 @@ private:
         if (!IsWord(top, "TOP"))
             return;
         const size_t count = NextSignificant(top + 1);
-        if (count >= tokens_.size() || tokens_[count].kind != SqlTokenKind::Number ||
-            tokens_[count].text.find_first_not_of("0123456789") != std::string_view::npos)
+        if (!IsWholeNumber(count))
             throw DbError("TOP must be followed by a whole number");
         if (IsWord(NextSignificant(count + 1), "PERCENT"))
             throw DbError("TOP ... PERCENT is not supported");
@@ -211,8 +214,7 @@ private:
             return;
         const size_t number = NextSignificant(open + 1);
         const size_t close = NextSignificant(number + 1);
-        if (number >= tokens_.size() || tokens_[number].kind != SqlTokenKind::Number ||
-            !IsSymbol(close, ")"))
+        if (!IsWholeNumber(number) || !IsSymbol(close, ")"))
             throw DbError("VARCHAR needs a length in parentheses");
         pos_ = close;
     }

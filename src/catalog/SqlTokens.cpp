@@ -54,6 +54,10 @@ size_t NumberEnd(std::string_view sql, size_t i) {
                 ++i;
         }
     }
+    // Letters glued to digits ("12abc") stay in the token, which is then no
+    // number at all, as SQLite sees it.
+    while (i < sql.size() && IsWordChar(sql[i]))
+        ++i;
     return i;
 }
 

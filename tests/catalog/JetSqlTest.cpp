@@ -66,8 +66,8 @@ TEST(JetSql, TranslatesEachConstruct) {
 TEST(JetSql, RejectsMalformedText) {
     for (const char* bad :
          {"SELECT \"open", "SELECT 'open", "SELECT [open", "SELECT (1", "SELECT 1)",
-          "SELECT TOP X FROM T", "SELECT TOP 1.5 A FROM T", "SELECT TOP 5 PERCENT A FROM T",
-          "SELECT TOP 1 A FROM T UNION SELECT B FROM U"})
+          "SELECT TOP X FROM T", "SELECT TOP 1.5 A FROM T", "SELECT TOP 1abc A FROM T",
+          "SELECT TOP 5 PERCENT A FROM T", "SELECT TOP 1 A FROM T UNION SELECT B FROM U"})
         EXPECT_THROW(TranslateJetSql(bad), DbError) << bad;
 }
 
