@@ -70,6 +70,7 @@ TRealAudio::TRealAudio(QWidget* owner) : VideoSurface(owner) {
         throw RealAudioError("the player library cannot be initialised");
     mpv_observe_property(mpv_.get(), 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_.get(), 0, "cache-buffering-state", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv_.get(), 0, "idle-active", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(mpv_.get(), &TRealAudio::OnWakeup, this);
 }
 
@@ -98,7 +99,7 @@ void TRealAudio::SetSource(const std::string& url) {
 void TRealAudio::DoPlay() {
     if (!IsAllowedStreamScheme(source_))
         throw RealAudioError("refused address");
-    opened_ = failed_ = restarted_ = false;
+    opened_ = failed_ = started_ = restarted_ = false;
     const std::string url = WithoutHlsPrefix(source_);
     const char* command[] = {"loadfile", url.c_str(), "replace", nullptr};
     if (mpv_command(mpv_.get(), command) < 0)
@@ -187,6 +188,7 @@ void TRealAudio::HandleEvent(const mpv_event& event) {
 
 // Every entry of a playlist the stream leads to is checked like the source.
 void TRealAudio::HandleStartFile() {
+    started_ = true;
     char* path = mpv_get_property_string(mpv_.get(), "path");
     const bool allowed = path && IsAllowedStreamScheme(path);
     mpv_free(path);
@@ -200,8 +202,6 @@ void TRealAudio::HandleStartFile() {
 void TRealAudio::HandleEndFile(const mpv_event_end_file& endFile) {
     if (endFile.reason == MPV_END_FILE_REASON_REDIRECT)
         return; // a playlist: its first entry follows
-    if (!opened_)
-        failed_ = true; // ended before it ever opened
     restarted_ = false;
     if (state_ != Stopped) {
         SetState(Stopped);
@@ -219,6 +219,11 @@ void TRealAudio::HandlePropertyChange(const mpv_event_property& property) {
             SetState(Playing);
             ShowStatus("");
         }
+    } else if (name == "idle-active" && property.format == MPV_FORMAT_FLAG) {
+        // Idle after a start: every entry the source led to has ended, and
+        // none of them opened.
+        if (*static_cast<int*>(property.data) != 0 && started_ && !opened_)
+            failed_ = true;
     } else if (name == "cache-buffering-state" && property.format == MPV_FORMAT_INT64) {
         const auto percent = *static_cast<std::int64_t*>(property.data);
         if (pausedForCache_)

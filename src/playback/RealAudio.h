@@ -67,6 +67,7 @@ private:
     std::atomic<bool> drainQueued_{false};
     std::string source_;
     int state_ = Stopped;
+    bool started_ = false; // the player took up the source
     bool opened_ = false;
     bool failed_ = false;
     bool pausedForCache_ = false;

@@ -1,6 +1,7 @@
 #include "playback/VideoSurface.h"
 
 #include <QEvent>
+#include <QPalette>
 
 namespace quendra {
 
@@ -22,6 +23,16 @@ bool VideoSurface::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
+}
+
+void MakeHostPanel(QWidget* panel) {
+    panel->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    panel->setAttribute(Qt::WA_NativeWindow);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+    panel->winId();
 }
 
 } // namespace quendra

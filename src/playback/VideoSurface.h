@@ -18,4 +18,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// Makes a plain panel the host of a picture: black, with a native window of
+// its own that the engines can draw into or reparent, without making its
+// ancestors native.
+void MakeHostPanel(QWidget* panel);
+
 } // namespace quendra
