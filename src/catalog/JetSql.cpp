@@ -28,8 +28,9 @@ const char* DatePartFormat(std::string_view word) {
 }
 
 const char* SqliteColumnType(std::string_view jetType) {
+    // The dialect compares and sorts text without regard to case.
     if (EqualsNoCase(jetType, "MEMO") || EqualsNoCase(jetType, "VARCHAR"))
-        return "TEXT";
+        return "TEXT COLLATE NOCASE";
     if (EqualsNoCase(jetType, "LOGICAL"))
         return "INTEGER"; // 0 or 1
     if (EqualsNoCase(jetType, "DATE"))

@@ -4,7 +4,9 @@
 //   "text"                -> 'text' (apostrophes doubled)
 //   Now()                 -> julianday('now','localtime')
 //   YEAR(x)/MONTH(x)/DAY(x) -> CAST(strftime('%Y'|'%m'|'%d', x) AS INTEGER)
-//   CREATE TABLE types    -> MEMO/VARCHAR(n) TEXT, LOGICAL INTEGER, DATE REAL
+//   CREATE TABLE types    -> MEMO/VARCHAR(n) TEXT COLLATE NOCASE (text compares and
+//                            sorts without regard to ASCII case), LOGICAL INTEGER,
+//                            DATE REAL
 // TRUE, FALSE and "?" placeholders pass through unchanged.
 #pragma once
 

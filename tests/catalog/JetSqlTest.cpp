@@ -49,7 +49,8 @@ const Translation kTranslations[] = {
     // Column types, only in the column list of CREATE TABLE.
     {"CREATE TABLE T (   A INTEGER NOT NULL,   B VARCHAR(100) NOT NULL,   C MEMO,   D LOGICAL "
      "DEFAULT FALSE NOT NULL,   E DATE,   [DATE] DATE )",
-     "CREATE TABLE T (   A INTEGER NOT NULL,   B TEXT NOT NULL,   C TEXT,   D INTEGER DEFAULT "
+     "CREATE TABLE T (   A INTEGER NOT NULL,   B TEXT COLLATE NOCASE NOT NULL,   C TEXT "
+     "COLLATE NOCASE,   D INTEGER DEFAULT "
      "FALSE NOT NULL,   E REAL,   \"DATE\" REAL )"},
     {"CREATE INDEX IDX_A ON T (DATE, MEMO)", "CREATE INDEX IDX_A ON T (DATE, MEMO)"},
     // Placeholders and TRUE/FALSE pass unchanged; two minus signs never form a comment.
@@ -77,6 +78,13 @@ TEST(JetSql, TranslatedTextRunsOnSqlite) {
     MakeCatalog(dir.File("c.dat"));
     CatalogConnection c(MakeConnectionString(dir.File("c.dat")));
     EXPECT_EQ(QueryInt(c, "SELECT 1--1", 0), 2);
+    std::int64_t id = 0;
+    for (const char* name : {"bravo", "Alpha", "charlie", "Delta"})
+        c.Exec("INSERT INTO STREAMS (STREAM_ID, NAME) VALUES (?, ?)", {++id, std::string(name)});
+    EXPECT_EQ(Rows(c, "SELECT NAME FROM STREAMS ORDER BY NAME"),
+              std::vector<std::string>({"Alpha", "bravo", "charlie", "Delta"}));
+    EXPECT_EQ(QueryString(c, "SELECT NAME FROM STREAMS WHERE NAME = \"ALPHA\"", "", false),
+              "Alpha");
     EXPECT_EQ(QueryString(c, "SELECT \"it's \"\"quoted\"\"\"", "", false), "it's \"quoted\"");
     EXPECT_EQ(
         QueryInt(c, "SELECT YEAR(2451545.0) * 10000 + MONTH(2451545.0) * 100 + DAY(2451545.0)", 0),
