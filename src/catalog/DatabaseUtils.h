@@ -46,8 +46,13 @@ public:
     CatalogConnection(const CatalogConnection&) = delete;
     CatalogConnection& operator=(const CatalogConnection&) = delete;
 
-    void Open();  // throws DbError
-    void Close(); // finalizes cached statements; safe when closed
+    // Throws DbError. A missing file is an error, never created here; a file
+    // that is not a database fails here, before anything is written to it.
+    // Sets WAL mode, a busy timeout and no double-quoted string literals.
+    void Open();
+    // Finalizes every statement; a query still open on this connection is
+    // dead afterwards (its next step throws). Safe when closed.
+    void Close();
     bool Connected() const { return db_ != nullptr; }
     const std::string& FileName() const { return fileName_; }
 
@@ -74,7 +79,7 @@ private:
     std::unique_ptr<Cache> cache_;
 };
 
-// A read-only field of the current row.
+// A read-only field of the current row; valid until the query moves or closes.
 class Field {
 public:
     Field(sqlite3_stmt* stmt, int index) : stmt_(stmt), index_(index) {}
@@ -137,6 +142,9 @@ std::unique_ptr<Query> OpenQuery(CatalogConnection& c, const std::string& sql, b
                                  const DbParams& params = {});
 void ExecSQL(const std::string& sql, const DbParams& params = {});
 void ExecSQL(CatalogConnection& c, const std::string& sql, const DbParams& params = {});
+// Only the first field of the first row is read; a null field or no row gives
+// the default, which QueryString returns untrimmed. Wider integers keep their
+// low 32 bits. The query is released on every path, errors included.
 std::int32_t QueryInt(const std::string& sql, std::int32_t defaultValue);
 std::int32_t QueryInt(CatalogConnection& c, const std::string& sql, std::int32_t defaultValue,
                       const DbParams& params = {});
