@@ -179,6 +179,8 @@ TEST_F(DialectStatements, ChannelListConditions) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChannelNames(c.condition), c.names) << c.condition;
+    if (LocalFromJulianDay(LocalJulianDayNow()).day != LocalFromJulianDay(now).day)
+        GTEST_SKIP() << "midnight passed during the test; the history rows no longer fit";
 }
 
 TEST_F(DialectStatements, ChannelListFieldsKeepTheirTypes) {

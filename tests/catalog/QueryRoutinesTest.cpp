@@ -102,6 +102,18 @@ TEST_F(QueryRoutines, CachedStatementReusedAndNotSharedWhileOpen) {
     EXPECT_EQ(c.Prepare(sql)->Get(), cached) << "an idle statement is reused";
 }
 
+// Many distinct texts push old statements out of the cache; one still in use
+// by an open query lives on until the query lets it go.
+TEST_F(QueryRoutines, EvictedStatementOutlivesItsOpenQuery) {
+    auto open = OpenQuery("SELECT STREAM_ID FROM STREAMS ORDER BY STREAM_ID", true);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(QueryInt("SELECT " + std::to_string(i), -1), i);
+    int seen = 0;
+    for (; !open->Eof(); open->Next())
+        EXPECT_EQ(open->Fields(0).AsInteger(), ++seen);
+    EXPECT_EQ(seen, 3);
+}
+
 TEST_F(QueryRoutines, ReusedStatementStartsWithoutOldBindings) {
     EXPECT_EQ(QueryInt(*DbConnection, "SELECT ?", 0, {std::int64_t{5}}), 5);
     auto statement = DbConnection->Prepare("SELECT ?");
