@@ -177,10 +177,13 @@ TEST_F(DialectStatements, ChannelListConditions) {
         {Fmt(kByItem, 1, 1), {"Bravo"}},
         {Fmt(kByItem, 3, 32), {}}, // its only channel is inactive
     };
+    std::vector<Names> actual;
     for (const Case& c : cases)
-        EXPECT_EQ(ChannelNames(c.condition), c.names) << c.condition;
+        actual.push_back(ChannelNames(c.condition));
     if (LocalFromJulianDay(LocalJulianDayNow()).day != LocalFromJulianDay(now).day)
         GTEST_SKIP() << "midnight passed during the test; the history rows no longer fit";
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_EQ(actual[i], cases[i].names) << cases[i].condition;
 }
 
 TEST_F(DialectStatements, ChannelListFieldsKeepTheirTypes) {
