@@ -1,0 +1,55 @@
+// Test main for the main window: a QApplication, and the foundation pointed
+// at a temporary folder (catalog, settings file and placement store), with
+// message boxes and process exits recorded instead of shown.
+#include "AppTestEnvironment.h"
+
+#include "foundation/AppPaths.h"
+#include "foundation/Msg.h"
+#include "foundation/SoftRegistry.h"
+#include "foundation/ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace quendra::testing {
+
+QTemporaryDir* TempDir = nullptr;
+std::vector<std::string> Messages;
+
+void ResetStore() {
+    AppRegistry.reset();
+    std::remove((TempDir->path() + "/store.ini").toStdString().c_str());
+    AppRegistry =
+        std::make_unique<TSoftRegistry>("Quendra", RegistryRoot::CurrentUser, KEY_ALL_ACCESS,
+                                        (TempDir->path() + "/store.ini").toStdString());
+}
+
+} // namespace quendra::testing
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    quendra::testing::TempDir = &dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
+    quendra::InitAppPaths(
+        {.executablePath = (dir.path() + "/quendra").toStdString(), .forceWritable = 1});
+    quendra::testing::ResetStore();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Quendra");
+    quendra::SetMessageHandler([](quendra::MessageKind, const std::string& text) {
+        quendra::testing::Messages.push_back(text);
+    });
+    quendra::SetHandlerErrorReporter(
+        [](const std::string& text) { quendra::testing::Messages.push_back(text); });
+    quendra::SetExitHook(
+        [](int code) { throw std::runtime_error("process exit " + std::to_string(code)); });
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    quendra::AppRegistry.reset();
+    return result;
+}
