@@ -3,6 +3,8 @@
 #include "catalog/DatabaseUtils.h"
 #include "foundation/TextRoutines.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <climits>
 #include <unordered_set>
@@ -40,6 +42,22 @@ std::string ServerText(std::string_view text) {
     if (value.find('"') != std::string::npos)
         ReplaceAll(value, "\"", "'", false, true);
     return value;
+}
+
+// A first update writes some 600,000 index entries. With SQLite's default
+// 2 MB page cache most of the time goes to re-reading pages, and with the
+// default checkpoint every 1,000 log pages to copying and syncing the same
+// pages again and again. Only this run's own connection is tuned; the log is
+// copied back once at the end of the run.
+void TuneForBulkWrites(CatalogConnection& db) {
+    sqlite3_exec(db.Handle(), "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(db.Handle(), "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+}
+
+void CheckpointLog(CatalogConnection& db) noexcept {
+    if (db.Connected())
+        sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
 }
 
 } // namespace
@@ -83,8 +101,8 @@ public:
     }
 
 private:
-    static constexpr int kRowsPerCommit = 2000;
-    static constexpr std::chrono::milliseconds kCommitInterval{250};
+    static constexpr int kRowsPerCommit = 20000;
+    static constexpr std::chrono::milliseconds kCommitInterval{1000};
     CatalogConnection& db_;
     Clock::time_point started_;
     int rows_ = 0;
@@ -108,6 +126,7 @@ UpdateRunResult CatalogUpdate::Execute() {
     if (std::shared_ptr<InternetSession> opened = OpenInternetSession(sessionOptions_, &why)) {
         session_.store(std::move(opened));
         try {
+            TuneForBulkWrites(db_);
             UpdateGroups();
             UpdateItems();
             UpdateStreams();
@@ -120,6 +139,7 @@ UpdateRunResult CatalogUpdate::Execute() {
     } else {
         Fail("Cannot open an Internet session: " + why);
     }
+    CheckpointLog(db_);
     std::vector<char>().swap(buffer_);
     localRows_ = {};
     reporter_.PostStatus(failed_ ? "Update failed!" : "Complete!");
@@ -323,11 +343,11 @@ void CatalogUpdate::StoreLine(const UpdatePass& pass, std::string_view line) {
     }
 }
 
-namespace {
-bool RowExists(CatalogConnection& db, const char* sql, std::int32_t id) {
-    return QueryInt(db, sql, 0, {std::int64_t(id)}) == 1;
+// The existence test of a names line. The pass's snapshot of local rows,
+// kept up to date with the rows inserted since, answers it without a query.
+bool CatalogUpdate::RowExists(std::int32_t id) {
+    return !localRows_.try_emplace(id, LocalRow{0, true}).second;
 }
-} // namespace
 
 void CatalogUpdate::StoreGroup(std::string_view line) {
     GroupLine g;
@@ -335,7 +355,7 @@ void CatalogUpdate::StoreGroup(std::string_view line) {
         return;
     const std::string name = ServerText(g.name);
     batch_->BeforeWrite();
-    if (RowExists(db_, "SELECT TOP 1 1 FROM FILTERGROUPS WHERE FILTERGROUP_ID = ?", g.id))
+    if (RowExists(g.id))
         db_.Exec("UPDATE FILTERGROUPS SET ISACTIVE = TRUE, UPDATE_COUNT = ?, NAME = ? "
                  "WHERE FILTERGROUP_ID = ?",
                  {std::int64_t(g.count), name, std::int64_t(g.id)});
@@ -352,7 +372,7 @@ void CatalogUpdate::StoreItem(std::string_view line) {
         return;
     const std::string name = ServerText(it.name);
     batch_->BeforeWrite();
-    if (RowExists(db_, "SELECT TOP 1 1 FROM GROUPITEMS WHERE GROUPITEM_ID = ?", it.id))
+    if (RowExists(it.id))
         db_.Exec("UPDATE GROUPITEMS SET ISACTIVE = TRUE, UPDATE_COUNT = ?, NAME = ?, "
                  "FILTERGROUP_ID = ? WHERE GROUPITEM_ID = ?",
                  {std::int64_t(it.count), name, std::int64_t(it.groupId), std::int64_t(it.id)});
@@ -372,7 +392,7 @@ void CatalogUpdate::StoreStream(std::string_view line) {
     const std::string url = ServerText(s.url);
     batch_->BeforeWrite();
     RewriteStreamFilters(s.id, s.filterPairs);
-    if (RowExists(db_, "SELECT TOP 1 1 FROM STREAMS WHERE STREAM_ID = ?", s.id))
+    if (RowExists(s.id))
         db_.Exec("UPDATE STREAMS SET ISACTIVE = TRUE, UPDATE_COUNT = ?, NAME = ?, SITE = ?, "
                  "URL = ? WHERE STREAM_ID = ?",
                  {std::int64_t(s.count), name, site, url, std::int64_t(s.id)});

@@ -102,6 +102,7 @@ private:
     void StoreItem(std::string_view line);
     void StoreStream(std::string_view line);
     void RewriteStreamFilters(std::int32_t streamId, std::string_view filterPairs);
+    bool RowExists(std::int32_t id);
     void RowStored();
     void PostProgressThrottled(bool force);
     void LoadLocalRows(const UpdatePass& pass);

@@ -25,6 +25,7 @@ struct Figures {
 
 Figures RunUpdate(const std::string& file, const std::string& url) {
     const auto start = std::chrono::steady_clock::now();
+    std::fflush(stdout); // else the child would print the parent's buffer again
     const pid_t pid = ::fork();
     if (pid == 0) {
         // The log goes nowhere: the figures are the command's own work.
@@ -51,7 +52,19 @@ void Print(const char* name, const Figures& f, double goalSeconds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int streams = argc > 1 ? std::atoi(argv[1]) : 100000;
+    // "--serve [streams]": only serve the catalog until stdin closes, for
+    // profiling the command by hand.
+    const bool serveOnly = argc > 1 && std::string(argv[1]) == "--serve";
+    const int streamsArg = serveOnly ? 2 : 1;
+    const int streams = argc > streamsArg ? std::atoi(argv[streamsArg]) : 100000;
+    if (serveOnly) {
+        CatalogServer server(GenerateCatalog(5, 400, streams, 5));
+        std::printf("%s\n", server.BaseUrl().c_str());
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("quendra-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
