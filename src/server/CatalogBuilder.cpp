@@ -3,6 +3,8 @@
 #include "server/SourceFetcher.h"
 #include "server/TextClean.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <unordered_map>
 
@@ -10,30 +12,30 @@ namespace quendra::server {
 
 namespace {
 
-struct ItemRef {
-    int group;
-    std::string name;
-    std::optional<int> preferredId;
-};
-
-std::vector<ItemRef> ItemsOf(const DraftStream& stream) {
-    std::vector<ItemRef> items;
-    items.push_back({kPlayerGroup, PlayerItemName(stream.engine), stream.engine});
-    if (!stream.genre.empty())
-        items.push_back({kGenreGroup, stream.genre, std::nullopt});
-    if (!stream.country.empty())
-        items.push_back({kCountryGroup, stream.country, std::nullopt});
-    if (!stream.language.empty())
-        items.push_back({kLanguageGroup, stream.language, std::nullopt});
-    items.push_back({kStationTypeGroup, stream.radio ? "Radio" : "TV", std::nullopt});
-    return items;
+// The item of a stream in a group; empty when it has none there.
+std::string_view ItemName(const DraftStream& stream, int group) {
+    switch (group) {
+    case kPlayerGroup:
+        return PlayerItemName(stream.engine);
+    case kGenreGroup:
+        return stream.genre;
+    case kCountryGroup:
+        return stream.country;
+    case kLanguageGroup:
+        return stream.language;
+    default:
+        return stream.radio ? "Radio" : "TV";
+    }
 }
 
 // Items are one per group and name; names differing only in letter case are
 // one item, shown as first met.
-std::string ItemKey(int group, const std::string& name) {
+std::string ItemKey(int group, std::string_view name) {
     return std::to_string(group) + '\x1f' + AsciiLower(name);
 }
+
+// A stream's item identifier in each group (index: group), 0 for none.
+using StreamItems = std::array<int, kGroupCount + 1>;
 
 void LayOutGroups(IdentityStore& store, CatalogSnapshot& snapshot, BuildReport& report) {
     auto pass = store.Begin(IdentityKind::Group, kGroupCount);
@@ -46,41 +48,71 @@ void LayOutGroups(IdentityStore& store, CatalogSnapshot& snapshot, BuildReport& 
     snapshot.groups.Finish(pass->Capacity());
 }
 
-// Returns the identifier of every item key in use.
-std::unordered_map<std::string, int> LayOutItems(IdentityStore& store,
-                                                 const std::vector<DraftStream>& streams,
-                                                 CatalogSnapshot& snapshot, BuildReport& report) {
-    std::unordered_map<std::string, int> ids;
+std::vector<StreamItems> LayOutItems(IdentityStore& store, const std::vector<DraftStream>& streams,
+                                     CatalogSnapshot& snapshot, BuildReport& report) {
+    std::vector<StreamItems> result(streams.size(), StreamItems{});
+    // Looked up by the exact text first, which spares most streams the
+    // case-folded key.
+    std::unordered_map<std::string, int> byExactName, byKey;
+    std::string exact;
     auto pass = store.Begin(IdentityKind::Item, kEngineWindows);
-    for (const DraftStream& stream : streams) {
-        for (const ItemRef& item : ItemsOf(stream)) {
-            std::string key = ItemKey(item.group, item.name);
-            if (ids.count(key))
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        for (int group = 1; group <= kGroupCount; ++group) {
+            std::string_view name = ItemName(streams[i], group);
+            if (name.empty())
                 continue;
-            std::string fields = std::to_string(item.group) + "-" + item.name;
-            Identity identity = pass->Assign(key, Fingerprint(fields), item.preferredId);
-            snapshot.items.Add(identity.id, identity.updateCount, fields);
-            ids.emplace(std::move(key), identity.id);
+            exact.assign(1, static_cast<char>('0' + group));
+            exact.append(name);
+            auto found = byExactName.find(exact);
+            if (found == byExactName.end()) {
+                std::string key = ItemKey(group, name);
+                auto known = byKey.find(key);
+                if (known == byKey.end()) {
+                    std::string fields = std::to_string(group) + "-" + std::string(name);
+                    std::optional<int> preferred;
+                    if (group == kPlayerGroup)
+                        preferred = streams[i].engine;
+                    Identity identity = pass->Assign(key, Fingerprint(fields), preferred);
+                    snapshot.items.Add(identity.id, identity.updateCount, fields);
+                    known = byKey.emplace(std::move(key), identity.id).first;
+                }
+                found = byExactName.emplace(exact, known->second).first;
+            }
+            result[i][group] = found->second;
         }
     }
     report.items = pass->Finish();
-    report.itemCount = ids.size();
+    report.itemCount = byKey.size();
     snapshot.items.Finish(pass->Capacity());
-    return ids;
+    return result;
 }
 
 void LayOutStreams(IdentityStore& store, const std::vector<DraftStream>& streams,
-                   const std::unordered_map<std::string, int>& itemIds, CatalogSnapshot& snapshot,
+                   const std::vector<StreamItems>& items, CatalogSnapshot& snapshot,
                    BuildReport& report) {
     auto pass = store.Begin(IdentityKind::Stream, 0);
+    std::size_t bytes = 0;
+    for (const DraftStream& stream : streams)
+        bytes += stream.name.size() + stream.site.size() + stream.url.size() + 64;
+    snapshot.streams.Reserve(streams.size(), bytes);
     std::string fields;
-    for (const DraftStream& stream : streams) {
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const DraftStream& stream = streams[i];
         fields = ";";
-        for (const ItemRef& item : ItemsOf(stream)) {
-            fields += std::to_string(item.group) + "-" +
-                      std::to_string(itemIds.at(ItemKey(item.group, item.name))) + ";";
+        for (int group = 1; group <= kGroupCount; ++group) {
+            if (items[i][group] == 0)
+                continue;
+            fields += std::to_string(group);
+            fields += '-';
+            fields += std::to_string(items[i][group]);
+            fields += ';';
         }
-        fields += "-" + stream.name + '\x01' + stream.site + '\x01' + stream.url;
+        fields += '-';
+        fields += stream.name;
+        fields += '\x01';
+        fields += stream.site;
+        fields += '\x01';
+        fields += stream.url;
         Identity identity = pass->Assign(stream.url, Fingerprint(fields));
         snapshot.streams.Add(identity.id, identity.updateCount, fields);
     }
@@ -110,8 +142,8 @@ std::shared_ptr<const CatalogSnapshot> AssignAndLayOut(IdentityStore& store,
                                                        BuildReport& report) {
     auto snapshot = std::make_shared<CatalogSnapshot>();
     LayOutGroups(store, *snapshot, report);
-    auto itemIds = LayOutItems(store, streams, *snapshot, report);
-    LayOutStreams(store, streams, itemIds, *snapshot, report);
+    auto items = LayOutItems(store, streams, *snapshot, report);
+    LayOutStreams(store, streams, items, *snapshot, report);
     return snapshot;
 }
 
@@ -126,8 +158,12 @@ std::shared_ptr<const CatalogSnapshot> CatalogBuilder::Build(BuildReport& report
     if (!tablesFolder_.empty())
         tables = ChannelTables::LoadFolder(tablesFolder_);
     CatalogMapper mapper(rule_, tables ? &*tables : nullptr);
-    for (const CatalogSource& source : sources_)
-        mapper.Add(ParseM3u(ReadSource(source.location)), source.engine);
+    for (const CatalogSource& source : sources_) {
+        std::string text = ReadSource(source.location);
+        // An entry takes at least two lines.
+        mapper.Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) / 2);
+        ForEachM3uEntry(text, [&](PlaylistEntry&& entry) { mapper.Add(entry, source.engine); });
+    }
     report = BuildReport{};
     report.mapping = mapper.Stats();
     auto snapshot = AssignAndLayOut(store_, mapper.Streams(), report);

@@ -47,19 +47,27 @@ int PlayerRule::EngineFor(const std::string& url, std::optional<int> sourceEngin
 }
 
 void CatalogMapper::Add(const Playlist& playlist, std::optional<int> sourceEngine) {
-    for (const PlaylistEntry& entry : playlist.entries) {
-        ++stats_.entries;
-        DraftStream stream;
-        if (!MapEntry(entry, sourceEngine, stream)) {
-            ++stats_.rejected;
-            continue;
-        }
-        if (!seenUrls_.insert(stream.url).second) {
-            ++stats_.duplicates;
-            continue;
-        }
-        streams_.push_back(std::move(stream));
+    for (const PlaylistEntry& entry : playlist.entries)
+        Add(entry, sourceEngine);
+}
+
+void CatalogMapper::Reserve(std::size_t more) {
+    streams_.reserve(streams_.size() + more);
+    seenUrls_.reserve(streams_.size() + more);
+}
+
+void CatalogMapper::Add(const PlaylistEntry& entry, std::optional<int> sourceEngine) {
+    ++stats_.entries;
+    DraftStream stream;
+    if (!MapEntry(entry, sourceEngine, stream)) {
+        ++stats_.rejected;
+        return;
     }
+    if (!seenUrls_.insert(stream.url).second) {
+        ++stats_.duplicates;
+        return;
+    }
+    streams_.push_back(std::move(stream));
 }
 
 bool CatalogMapper::MapEntry(const PlaylistEntry& entry, std::optional<int> sourceEngine,

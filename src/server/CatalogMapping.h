@@ -67,6 +67,9 @@ public:
 
     // Adds the entries of one playlist; sourceEngine is its engine override.
     void Add(const Playlist& playlist, std::optional<int> sourceEngine);
+    void Add(const PlaylistEntry& entry, std::optional<int> sourceEngine);
+    // Room for about this many more streams (saves regrowing large lists).
+    void Reserve(std::size_t more);
 
     const std::vector<DraftStream>& Streams() const { return streams_; }
     std::vector<DraftStream> TakeStreams() { return std::move(streams_); }

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -30,8 +31,10 @@ constexpr Script kScripts[] = {
     {"get_streams_names.php", CatalogTable::Streams, true},
 };
 
-// Start of the request being handled on this worker thread, for the log.
+// Start of the request being handled on this worker thread and the size of
+// an answer sent without a copy into the response body, for the log.
 thread_local std::chrono::steady_clock::time_point requestStart;
+thread_local std::size_t providedBytes = 0;
 
 std::string Timestamp() {
     std::time_t now = std::time(nullptr);
@@ -57,7 +60,19 @@ void LogRequest(const httplib::Request& req, const httplib::Response& res) {
         target = target.substr(0, 97) + "...";
     std::fprintf(stderr, "%s %s \"%s %s\" %d %zu bytes %.1f ms\n", Timestamp().c_str(),
                  req.remote_addr.c_str(), req.method.c_str(), target.c_str(), res.status,
-                 res.body.size(), ms);
+                 std::max(res.body.size(), providedBytes), ms);
+}
+
+// Sends text that lives in the snapshot without copying it; the snapshot is
+// kept alive until the answer is written.
+void SendShared(httplib::Response& res, std::shared_ptr<const CatalogSnapshot> snapshot,
+                const std::string& text) {
+    providedBytes = text.size();
+    res.set_content_provider(
+        text.size(), kTextType,
+        [snapshot, &text](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(text.data() + offset, length);
+        });
 }
 
 } // namespace
@@ -105,6 +120,7 @@ void CatalogServer::InstallRoutes() {
         throw std::runtime_error("media folder not found: " + options_.mediaDir);
     http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         requestStart = std::chrono::steady_clock::now();
+        providedBytes = 0;
         return httplib::Server::HandlerResponse::Unhandled;
     });
     if (options_.logRequests)
@@ -122,7 +138,7 @@ void CatalogServer::InstallRoutes() {
                 auto snapshot = Current();
                 const AnswerTable& table = snapshot->Table(s.table);
                 if (!s.names) {
-                    res.set_content(table.IdsAnswer(), kTextType);
+                    SendShared(res, snapshot, table.IdsAnswer());
                     return;
                 }
                 RangeListResult ranges =
@@ -132,7 +148,8 @@ void CatalogServer::InstallRoutes() {
                     res.set_content("Bad Ids: " + ranges.error + "\n", kTextType);
                     return;
                 }
-                res.set_content(table.NamesAnswer(ranges.ranges), kTextType);
+                res.body = table.NamesAnswer(ranges.ranges);
+                res.set_header("Content-Type", kTextType);
                 return;
             }
         }

@@ -10,9 +10,10 @@ void AnswerTable::Add(int id, int updateCount, std::string_view fields) {
         throw std::invalid_argument("identifiers are positive");
     if (byId_.size() <= static_cast<std::size_t>(id))
         byId_.resize(static_cast<std::size_t>(id) + 1);
-    std::string head = std::to_string(id) + "-" + std::to_string(updateCount);
     Span span{static_cast<std::uint32_t>(lines_.size()), 0};
-    lines_ += head;
+    lines_ += std::to_string(id);
+    lines_ += '-';
+    lines_ += std::to_string(updateCount);
     lines_ += '-';
     lines_ += fields;
     lines_ += "\r\n";
@@ -20,6 +21,11 @@ void AnswerTable::Add(int id, int updateCount, std::string_view fields) {
     if (byId_[id].length == 0)
         ++rowCount_;
     byId_[id] = span;
+}
+
+void AnswerTable::Reserve(std::size_t rows, std::size_t bytes) {
+    byId_.reserve(rows + 1);
+    lines_.reserve(bytes);
 }
 
 void AnswerTable::Finish(std::uint64_t capacity) {
@@ -43,14 +49,19 @@ std::string AnswerTable::NamesAnswer(const std::vector<IdRange>& ranges) const {
     std::string out;
     if (byId_.empty())
         return out;
-    for (const IdRange& range : ranges) {
-        std::uint64_t last = std::min<std::uint64_t>(range.last, byId_.size() - 1);
-        for (std::uint64_t id = range.first; id <= last; ++id) {
-            const Span& span = byId_[id];
-            if (span.length != 0)
-                out.append(lines_, span.offset, span.length);
+    // Two walks: the first sizes the answer, so that it is allocated once.
+    auto forEachSpan = [&](auto visit) {
+        for (const IdRange& range : ranges) {
+            std::uint64_t last = std::min<std::uint64_t>(range.last, byId_.size() - 1);
+            for (std::uint64_t id = range.first; id <= last; ++id)
+                if (byId_[id].length != 0)
+                    visit(byId_[id]);
         }
-    }
+    };
+    std::size_t size = 0;
+    forEachSpan([&](const Span& span) { size += span.length; });
+    out.reserve(size);
+    forEachSpan([&](const Span& span) { out.append(lines_, span.offset, span.length); });
     return out;
 }
 

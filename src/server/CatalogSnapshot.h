@@ -19,6 +19,7 @@ class AnswerTable {
 public:
     // Rows may come in any order; the ids answer lists them by identifier.
     void Add(int id, int updateCount, std::string_view fields);
+    void Reserve(std::size_t rows, std::size_t bytes);
     void Finish(std::uint64_t capacity);
 
     const std::string& IdsAnswer() const { return ids_; }

@@ -8,10 +8,12 @@ IdentityStore::IdentityStore(const std::string& stateFile)
     : db_(stateFile, SqliteDb::Mode::ReadWriteCreate) {
     db_.Exec("PRAGMA journal_mode=WAL");
     db_.Exec("PRAGMA synchronous=NORMAL");
+    // Keys are matched in memory (every pass loads its kind), so the table
+    // needs no index on them: one b-tree by kind and identifier.
     db_.Exec("CREATE TABLE IF NOT EXISTS IDENTITIES ("
              " KIND INTEGER NOT NULL, ID INTEGER NOT NULL, KEY TEXT NOT NULL,"
              " FINGERPRINT INTEGER NOT NULL, UPDATE_COUNT INTEGER NOT NULL,"
-             " PRESENT INTEGER NOT NULL, PRIMARY KEY (KIND, ID), UNIQUE (KIND, KEY))");
+             " PRESENT INTEGER NOT NULL, PRIMARY KEY (KIND, ID)) WITHOUT ROWID");
 }
 
 IdentityStore::~IdentityStore() = default;
@@ -27,6 +29,10 @@ IdentityStore::Pass::Pass(SqliteDb& db, IdentityKind kind, int reservedUpTo)
       update_(db, "UPDATE IDENTITIES SET FINGERPRINT = ?, UPDATE_COUNT = ?, PRESENT = 1"
                   " WHERE KIND = ? AND ID = ?"),
       withdraw_(db, "UPDATE IDENTITIES SET PRESENT = 0 WHERE KIND = ? AND ID = ?") {
+    SqliteStatement count(db, "SELECT COUNT(*) FROM IDENTITIES WHERE KIND = ?");
+    count.Bind(1, static_cast<std::int64_t>(kind));
+    if (count.Step())
+        known_.reserve(static_cast<std::size_t>(count.Int(0)));
     SqliteStatement load(db, "SELECT ID, KEY, FINGERPRINT, UPDATE_COUNT, PRESENT"
                              " FROM IDENTITIES WHERE KIND = ?");
     load.Bind(1, static_cast<std::int64_t>(kind));

@@ -9,24 +9,31 @@ namespace quendra::server {
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && AsciiLower(text.substr(0, prefix.size())) == prefix;
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
 }
 
-// Splits at CR LF, lone CR or lone LF; a final line end adds no empty line.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+// Calls visit for every line; CR LF, lone CR and lone LF end a line.
+template <typename Visit> void ForEachLine(std::string_view text, Visit visit) {
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        visit(text.substr(start, end - start));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
+            text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
     }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 void SetAttribute(PlaylistEntry& entry, const std::string& key, std::string value) {
@@ -90,16 +97,15 @@ PlaylistEntry ParseExtInf(std::string_view body) {
 
 } // namespace
 
-Playlist ParseM3u(std::string_view text) {
+void ForEachM3uEntry(std::string_view text, const std::function<void(PlaylistEntry&&)>& take) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    Playlist playlist;
     std::optional<PlaylistEntry> pending;
     std::string pendingGroup; // from #EXTGRP, which may come before or after #EXTINF
-    for (std::string_view raw : SplitLines(text)) {
+    ForEachLine(text, [&](std::string_view raw) {
         std::string_view line = Trim(raw);
         if (line.empty())
-            continue;
+            return;
         if (StartsWithNoCase(line, "#extinf:")) {
             pending = ParseExtInf(line.substr(8));
         } else if (StartsWithNoCase(line, "#extvlcopt:")) {
@@ -107,18 +113,21 @@ Playlist ParseM3u(std::string_view text) {
                 pending->vlcOptions.emplace_back(Trim(line.substr(11)));
         } else if (StartsWithNoCase(line, "#extgrp:")) {
             pendingGroup = std::string(Trim(line.substr(8)));
-        } else if (line[0] == '#') {
-            continue;
-        } else {
+        } else if (line[0] != '#') {
             PlaylistEntry entry = pending ? std::move(*pending) : PlaylistEntry{};
             entry.url = std::string(line);
             if (entry.groupTitle.empty())
                 entry.groupTitle = pendingGroup;
-            playlist.entries.push_back(std::move(entry));
+            take(std::move(entry));
             pending.reset();
             pendingGroup.clear();
         }
-    }
+    });
+}
+
+Playlist ParseM3u(std::string_view text) {
+    Playlist playlist;
+    ForEachM3uEntry(text, [&](PlaylistEntry&& e) { playlist.entries.push_back(std::move(e)); });
     return playlist;
 }
 

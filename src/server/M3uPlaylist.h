@@ -2,6 +2,7 @@
 // title, the #EXTVLCOPT and #EXTGRP lines that belong to it, and the address.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,9 @@ struct Playlist {
 // byte-order mark). Never throws on malformed input: what cannot be read is
 // left out.
 Playlist ParseM3u(std::string_view text);
+
+// The same, handing over one entry at a time, so that a large playlist is
+// never held twice.
+void ForEachM3uEntry(std::string_view text, const std::function<void(PlaylistEntry&&)>& take);
 
 } // namespace quendra::server

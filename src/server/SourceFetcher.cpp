@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 namespace quendra::server {
@@ -45,11 +44,15 @@ std::string ReadLocalFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot open " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::size_t>(size) > kMaxSourceBytes)
+        throw std::runtime_error("cannot read " + path + " (not a file, or too large)");
+    in.seekg(0);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in.read(text.data(), size))
         throw std::runtime_error("cannot read " + path);
-    return std::move(text).str();
+    return text;
 }
 
 std::string FetchUrl(const std::string& url) {
