@@ -4,6 +4,7 @@
 #include "playback/RealAudio.h"
 #include "playback/VolumeLevels.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -24,8 +25,20 @@ QPointer<TRealAudio> RealControl;
 namespace {
 
 // The top-level window that holds the widget engine's host panel while it
-// shows full screen; it stands for the desktop as the host's parent.
-std::unique_ptr<QWidget> FullScreenHolder;
+// shows full screen; it stands for the desktop as the host's parent, and
+// like the panel it cannot be closed.
+class FullScreenWindow : public QWidget {
+public:
+    FullScreenWindow()
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+        setStyleSheet("background: black;");
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+std::unique_ptr<FullScreenWindow> FullScreenHolder;
 
 void ShowOpenError(bool showErrors, const char* message) {
     if (showErrors)
@@ -85,9 +98,7 @@ bool OpenScp(QWidget* host, const std::string& url, PlayerEventRecord* eventReco
 void EnterRealFullScreen() {
     QWidget* host = PlayerHost;
     PlayerHostRect = host->geometry();
-    FullScreenHolder = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint |
-                                                              Qt::WindowStaysOnTopHint);
-    FullScreenHolder->setStyleSheet("background: black;");
+    FullScreenHolder = std::make_unique<FullScreenWindow>();
     QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
     FullScreenHolder->setGeometry(screen->geometry());
     host->setParent(FullScreenHolder.get());
