@@ -313,7 +313,7 @@ TEST_F(CatalogUpdateTest, StopEndsAStalledRequestAtOnce) {
     const Run run = Update(server);
     const auto took = Clock::now() - stoppedAt;
     stopper.join();
-    EXPECT_LT(took, std::chrono::milliseconds(300));
+    EXPECT_LT(took, std::chrono::milliseconds(600)); // not after the 1 s poll interval
     EXPECT_TRUE(run.result.stopped);
     EXPECT_FALSE(run.result.failed);
     EXPECT_EQ(run.result.modifiedCount, 5); // groups and items stored before

@@ -36,8 +36,9 @@ Fetched Fetch(InternetSessionField& field, const std::string& url, int maxSize) 
     Fetched f;
     f.bytes = HttpGetToBuffer(field, url, buffer.data(), maxSize, f.success, &f.details);
     f.body.assign(buffer.data(), std::size_t(f.bytes));
-    if (f.success)
+    if (f.success) {
         EXPECT_EQ(buffer[std::size_t(f.bytes)], '#') << "the byte after the data was written";
+    }
     return f;
 }
 
@@ -170,6 +171,8 @@ TEST(HttpGetToBuffer, ClosingTheSessionEndsAStalledTransferAtOnce) {
         Clock::time_point closedAt;
         std::thread stopper([&] {
             ASSERT_TRUE(server.WaitForStall(5000));
+            // Let the transfer settle into its wait for data.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
             closedAt = Clock::now();
             CloseInternetSession(field);
         });
@@ -177,7 +180,8 @@ TEST(HttpGetToBuffer, ClosingTheSessionEndsAStalledTransferAtOnce) {
         const auto took = Clock::now() - closedAt;
         stopper.join();
         EXPECT_FALSE(f.success);
-        EXPECT_LT(took, std::chrono::milliseconds(300)); // not after a poll interval
+        // At once: not when the wait for data next times out by itself.
+        EXPECT_LT(took, std::chrono::milliseconds(100));
     }
 }
 

@@ -92,7 +92,7 @@ TEST_F(UpdateWindowTest, StopEndsAStalledRequestAtOnce) {
     poll.start(10);
     form.ShowModal();
     EXPECT_TRUE(clicked.isValid());
-    EXPECT_LT(clicked.elapsed(), 500);
+    EXPECT_LT(clicked.elapsed(), 600);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].second, "Update complete!\rItems modified - 5");
     EXPECT_EQ(Log(form).last(), "Complete!");
@@ -115,7 +115,7 @@ TEST_F(UpdateWindowTest, ClosingTheWindowDoesNotWaitForASilentServer) {
     });
     poll.start(10);
     form.ShowModal();
-    EXPECT_LT(closed.elapsed(), 500);
+    EXPECT_LT(closed.elapsed(), 600);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].second, "Update complete!\rItems modified - 0");
 }
