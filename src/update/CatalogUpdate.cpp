@@ -209,6 +209,8 @@ bool CatalogUpdate::ReadNameList(const std::string& text) {
 }
 
 void CatalogUpdate::ReadIds(const UpdatePass& pass) {
+    requestRanges_.clear(); // nothing of the previous table is ever asked for again
+    requestIds_.clear();
     if (Terminated())
         return;
     reporter_.PostStatus(pass.idsStatus);

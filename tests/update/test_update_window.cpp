@@ -66,8 +66,6 @@ TEST_F(UpdateWindowTest, RunsToTheEndAndShowsTheSummary) {
                   "Load new(updated) filter groups (2)... 2", "Read and calculate filter items...",
                   "Load new(updated) filter items (3)... 3", "Read and calculate streams...",
                   "Load new(updated) streams (3)... 3", "Complete!"}));
-    EXPECT_EQ(form.pbNames->value(), 3);
-    EXPECT_EQ(form.pbNames->maximum(), 3);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, MessageKind::Info);
     EXPECT_EQ(boxes[0].second, "Update complete!\rItems modified - 8");
@@ -146,9 +144,13 @@ TEST_F(UpdateWindowTest, ProgressRewritesOnlyALastLineWithDots) {
     EXPECT_EQ(form.meStatus->toPlainText(), "");
     post(new UpdateStatusEvent("Load new(updated) filter groups (12)..."));
     post(new UpdateProgressEvent(1, 12));
+    EXPECT_EQ(form.pbNames->value(), 1);
+    EXPECT_EQ(form.pbNames->maximum(), 12);
     post(new UpdateProgressEvent(12, 12));
     EXPECT_EQ(form.meStatus->toPlainText(), "Load new(updated) filter groups (12)... 12");
+    EXPECT_EQ(form.pbNames->value(), 12);
     post(new UpdateStatusEvent("Complete!"));
+    EXPECT_EQ(form.pbNames->value(), 0); // a new step starts empty
     post(new UpdateProgressEvent(3, 12));
     EXPECT_EQ(Log(form), (QStringList{"Load new(updated) filter groups (12)... 12", "Complete!"}));
 }

@@ -113,6 +113,9 @@ bool TfrmUpdate::event(QEvent* event) {
 
 void TfrmUpdate::AddStatusLine(const std::string& text) {
     meStatus->appendPlainText(QString::fromStdString(text));
+    // A new step: the bar waits for that step's first stored row.
+    pbNames->setRange(0, 1);
+    pbNames->setValue(0);
 }
 
 // The last log line keeps its text up to the first "..." and gets the count
