@@ -118,6 +118,15 @@ void CatalogServer::InstallRoutes() {
     http_->set_payload_max_length(64 * 1024);
     if (!options_.mediaDir.empty() && !http_->set_mount_point("/media", options_.mediaDir))
         throw std::runtime_error("media folder not found: " + options_.mediaDir);
+    // Types the library does not know; players look at them before the bytes.
+    const std::pair<const char*, const char*> mediaTypes[] = {
+        {"ts", "video/mp2t"},       {"m3u8", "application/vnd.apple.mpegurl"},
+        {"mp3", "audio/mpeg"},      {"aac", "audio/aac"},
+        {"m4a", "audio/mp4"},       {"mkv", "video/x-matroska"},
+        {"m3u", "audio/x-mpegurl"}, {"pls", "audio/x-scpls"},
+    };
+    for (const auto& [extension, type] : mediaTypes)
+        http_->set_file_extension_and_mimetype_mapping(extension, type);
     http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         requestStart = std::chrono::steady_clock::now();
         providedBytes = 0;
