@@ -265,17 +265,18 @@ TEST_F(CatalogUpdateTest, ManyChangesGoInBoundedRequestsWithOneRunningCount) {
 
 TEST_F(CatalogUpdateTest, CutNamesAnswerDropsItsLastLine) {
     FakeCatalog c;
-    const std::string longSite(3000, 's'); // 2,000 lines of 3 KB: more than 5 MiB
-    for (int id = 1; id <= 2000; ++id)
-        c.streams.push_back({id, 1, {}, "S", longSite, "mms://u/" + std::to_string(id)});
+    // 2,000 lines of 3 KB, more than 5 MiB. The URL ends the line, so a cut
+    // line would still parse, with a shorter URL.
+    const std::string tail(3000, 'x');
+    for (int id = 100001; id <= 102000; ++id)
+        c.streams.push_back({id, 1, {}, "S", "", "mms://u/" + std::to_string(id) + "/" + tail});
     CatalogServer server(c);
     const Run first = Update(server);
     EXPECT_FALSE(first.result.failed);
     const int stored = Count("SELECT COUNT(*) FROM STREAMS");
     EXPECT_GT(stored, 1000);
     EXPECT_LT(stored, 2000);
-    // No stored row is a cut one.
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM STREAMS WHERE URL <> 'mms://u/' || STREAM_ID"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM STREAMS WHERE LENGTH(URL) <> 3015"), 0);
     // The next run fetches the rest.
     Update(server);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM STREAMS"), 2000);
