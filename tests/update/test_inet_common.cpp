@@ -265,7 +265,9 @@ protected:
         }
         return false;
     }
-    std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/ids.txt"; }
+    std::string Url(const char* file = "ids.txt") const {
+        return "https://127.0.0.1:" + std::to_string(port_) + "/" + file;
+    }
 
     std::filesystem::path dir_;
     int port_ = 0;
@@ -286,4 +288,16 @@ TEST_F(HttpsTest, TrustedCertificateIsRead) {
     const Fetched f = Fetch(field, Url(), 100);
     EXPECT_TRUE(f.success) << f.details.error;
     EXPECT_EQ(f.body, "7-3\r\n");
+}
+
+TEST_F(HttpsTest, RedirectToPlainHttpIsRefused) {
+    TestHttpServer plain([](const HttpRequest&) { return Body("1-1\r\n"); });
+    std::ofstream(dir_ / "moved.txt")
+        << "HTTP/1.0 302 Found\r\nLocation: " << plain.BaseUrl() << "ids\r\n\r\n";
+    InternetSessionOptions options;
+    options.caFile = (dir_ / "cert.pem").string();
+    InternetSessionField field{OpenInternetSession(options)};
+    const Fetched f = Fetch(field, Url("moved.txt"), 100);
+    EXPECT_FALSE(f.success);
+    EXPECT_TRUE(plain.Requests().empty());
 }
