@@ -72,9 +72,15 @@ public:
     void UpdateGroups() { RunPass(PassFor(CatalogTable::FilterGroups)); }
     void UpdateItems() { RunPass(PassFor(CatalogTable::GroupItems)); }
     void UpdateStreams() { RunPass(PassFor(CatalogTable::Streams)); }
+    // An ids answer cut at kMaxAnswerSize is a failure.
     bool ReadIdList(const std::string& script);
+    // A cut names answer loses its last, incomplete line.
     bool ReadNameList(const std::string& text);
+    // Makes withdrawn rows inactive, makes rows listed again active, and
+    // collects the ranges of new and changed identifiers.
     void CollectChangedIds(const UpdatePass& pass);
+    // The server's count is above the stored one (-1 for a row not stored),
+    // as of the pass's snapshot of the table.
     bool IsNewer(std::int32_t id, std::int32_t serverCount) const;
 
     const std::vector<std::int32_t>& ServerIds() const { return serverIds_; }
