@@ -30,8 +30,6 @@ struct ColumnIndexes {
     }
 };
 
-const ChannelRow kNoRow{};
-
 } // namespace
 
 TChannelQuery::TChannelQuery(QObject* parent) : QAbstractTableModel(parent) {}
@@ -56,18 +54,26 @@ void TChannelQuery::Open() {
         emit AfterScroll();
 }
 
+TChannelQuery::TextRef TChannelQuery::Store(const std::string& text) {
+    TextRef ref{static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size())};
+    texts_ += text;
+    return ref;
+}
+
 void TChannelQuery::LoadRows() {
     rows_.clear();
+    texts_.clear();
     auto query = OpenQuery(*DbConnection, sql_, true);
     const ColumnIndexes at(*query);
     for (; !query->Eof(); query->Next()) {
-        ChannelRow& row = rows_.emplace_back();
+        StoredRow& row = rows_.emplace_back();
         row.streamId = static_cast<std::int32_t>(query->Fields(at.streamId).AsInteger());
-        row.name = QString::fromStdString(query->Fields(at.name).AsString());
-        row.site = query->Fields(at.site).AsString();
-        row.url = query->Fields(at.url).AsString();
+        row.name = Store(query->Fields(at.name).AsString());
+        row.site = Store(query->Fields(at.site).AsString());
+        row.url = Store(query->Fields(at.url).AsString());
         const Field lastUse = query->Fields(at.lastUse);
-        if (!lastUse.IsNull())
+        row.hasLastUse = !lastUse.IsNull();
+        if (row.hasLastUse)
             row.lastUse = lastUse.AsFloat();
         row.favorite = query->Fields(at.favorite).AsBoolean();
     }
@@ -79,6 +85,8 @@ void TChannelQuery::Close() {
     beginResetModel();
     rows_.clear();
     rows_.shrink_to_fit();
+    texts_.clear();
+    texts_.shrink_to_fit();
     state_ = DatasetState::Inactive;
     current_ = 0;
     eof_ = false;
@@ -135,8 +143,10 @@ void TChannelQuery::Post() {
         }
         if (lastUseChanged_) {
             set += set.empty() ? "LASTUSE = ?" : ", LASTUSE = ?";
-            params.push_back(editBuffer_.lastUse ? DbValue(*editBuffer_.lastUse)
-                                                 : DbValue(std::monostate{}));
+            if (editBuffer_.hasLastUse)
+                params.emplace_back(editBuffer_.lastUse);
+            else
+                params.emplace_back(std::monostate{});
         }
         params.emplace_back(std::int64_t{editBuffer_.streamId});
         ExecSQL(*DbConnection, "UPDATE STREAMS SET " + set + " WHERE STREAM_ID = ?", params);
@@ -151,10 +161,28 @@ void TChannelQuery::Cancel() {
         state_ = DatasetState::Browse;
 }
 
-const ChannelRow& TChannelQuery::Current() const {
-    if (state_ == DatasetState::Edit)
-        return editBuffer_;
-    return rows_.empty() ? kNoRow : rows_[current_];
+ChannelRow TChannelQuery::Expand(const StoredRow& row) const {
+    ChannelRow expanded;
+    expanded.streamId = row.streamId;
+    const std::string_view name = Text(row.name);
+    expanded.name = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    expanded.site = Text(row.site);
+    expanded.url = Text(row.url);
+    if (row.hasLastUse)
+        expanded.lastUse = row.lastUse;
+    expanded.favorite = row.favorite;
+    return expanded;
+}
+
+const TChannelQuery::StoredRow& TChannelQuery::Displayed(int row) const {
+    const bool editing = state_ == DatasetState::Edit && row == current_;
+    return editing ? editBuffer_ : rows_[row];
+}
+
+ChannelRow TChannelQuery::Current() const {
+    if (rows_.empty())
+        return {};
+    return Expand(Displayed(current_));
 }
 
 void TChannelQuery::SetFavorite(bool favorite) {
@@ -167,7 +195,8 @@ void TChannelQuery::SetFavorite(bool favorite) {
 void TChannelQuery::SetLastUse(std::optional<double> julianDay) {
     if (state_ != DatasetState::Edit)
         return;
-    editBuffer_.lastUse = julianDay;
+    editBuffer_.hasLastUse = julianDay.has_value();
+    editBuffer_.lastUse = julianDay.value_or(0);
     lastUseChanged_ = true;
 }
 
@@ -209,15 +238,16 @@ int TChannelQuery::columnCount(const QModelIndex& parent) const {
 QVariant TChannelQuery::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= RecordCount() || role != Qt::DisplayRole)
         return {};
-    const bool editing = state_ == DatasetState::Edit && index.row() == current_;
-    const ChannelRow& row = editing ? editBuffer_ : rows_[index.row()];
+    const StoredRow& row = Displayed(index.row());
     switch (index.column()) {
-    case NameColumn:
-        return row.name;
+    case NameColumn: {
+        const std::string_view name = Text(row.name);
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
     case FavoriteColumn:
         return FavoriteText(row.favorite);
     case LastUseColumn:
-        return LastUseText(row.lastUse);
+        return row.hasLastUse ? LastUseText(row.lastUse) : QString();
     default:
         return {};
     }

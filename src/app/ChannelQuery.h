@@ -16,6 +16,7 @@
 
 namespace quendra {
 
+// One channel of the list, as the program reads it.
 struct ChannelRow {
     std::int32_t streamId = 0;
     QString name;
@@ -59,8 +60,9 @@ public:
     void Insert() {} // refused without a message
     void Delete() {} // refused without a message
 
-    // Fields of the current row (edit buffer while editing).
-    const ChannelRow& Current() const;
+    // Fields of the current row (edit buffer while editing); an empty row
+    // when the list has none.
+    ChannelRow Current() const;
     void SetFavorite(bool favorite);
     void SetLastUse(std::optional<double> julianDay);
 
@@ -79,15 +81,34 @@ signals:
     void AfterScroll();
 
 private:
+    // Rows are kept compact: the three texts of every row live in one shared
+    // buffer, and names become QStrings only when they are shown.
+    struct TextRef {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    struct StoredRow {
+        std::int32_t streamId = 0;
+        bool favorite = false;
+        bool hasLastUse = false;
+        double lastUse = 0;
+        TextRef name, site, url;
+    };
+
     void LoadRows();
     void MoveTo(int row, bool eof);
+    TextRef Store(const std::string& text);
+    std::string_view Text(TextRef ref) const { return {texts_.data() + ref.offset, ref.length}; }
+    ChannelRow Expand(const StoredRow& row) const;
+    const StoredRow& Displayed(int row) const;
 
     std::string sql_;
-    std::vector<ChannelRow> rows_;
+    std::vector<StoredRow> rows_;
+    std::string texts_;
     int current_ = 0;
     bool eof_ = false;
     DatasetState state_ = DatasetState::Inactive;
-    ChannelRow editBuffer_;
+    StoredRow editBuffer_;
     bool favoriteChanged_ = false;
     bool lastUseChanged_ = false;
 };

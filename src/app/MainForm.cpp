@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "CatalogTuning.h"
 #include "ChannelFilters.h"
 #include "ChannelGrid.h"
 #include "GrowthSteps.h"
@@ -194,6 +195,7 @@ void TfrmMain::FormCreate() {
     FilterGroupIds.clear();
     CloseOnEscape = false;
     InitDatabase();
+    TuneForBrowsing(*DbConnection);
     BaseSQL = kBaseSQL;
     OrderBySQL = kOrderBySQL;
     CurrentSkin = ReadSettingInt("Common", "Skin", WinXP);

@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
     quendra::testing::TempDir = &dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
-    quendra::InitAppPaths(
-        {.executablePath = (dir.path() + "/quendra").toStdString(), .forceWritable = 1});
+    quendra::AppPathOptions paths;
+    paths.executablePath = (dir.path() + "/quendra").toStdString();
+    paths.forceWritable = 1;
+    quendra::InitAppPaths(paths);
     quendra::testing::ResetStore();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quendra");

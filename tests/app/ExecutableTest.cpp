@@ -18,7 +18,7 @@
 namespace quendra {
 namespace {
 
-QString Run(const QString& program, const QStringList& arguments) {
+QString RunTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     process.waitForFinished(10000);
@@ -27,12 +27,14 @@ QString Run(const QString& program, const QStringList& arguments) {
 
 // The id of the visible top-level window titled "Quendra", or empty.
 QString FindMainWindow() {
-    return Run("xdotool", {"search", "--onlyvisible", "--name", "^Quendra$"}).section('\n', 0, 0);
+    return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Quendra$"})
+        .section('\n', 0, 0);
 }
 
 QSize WindowSize(const QString& id) {
     QSize size;
-    for (const QString& line : Run("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
+    for (const QString& line :
+         RunTool("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
         if (line.startsWith("WIDTH="))
             size.setWidth(line.mid(6).toInt());
         if (line.startsWith("HEIGHT="))
@@ -80,7 +82,7 @@ TEST(Executable, ShowsTheMainWindowWithTheCatalog) {
         QDir().mkpath(QUENDRA_ARTIFACT_DIR);
         const QString shot = QString(QUENDRA_ARTIFACT_DIR) + "/quendra-main.png";
         QFile::remove(shot);
-        Run("import", {"-window", id, shot});
+        RunTool("import", {"-window", id, shot});
         QImage image(shot);
         ASSERT_FALSE(image.isNull()) << "no screenshot";
         EXPECT_EQ(image.size(), QSize(624, 405));

@@ -27,8 +27,10 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     quendra::testing::TempDir = &dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    quendra::InitAppPaths(
-        {.executablePath = (dir.path() + "/quendra").toStdString(), .forceWritable = 1});
+    quendra::AppPathOptions paths;
+    paths.executablePath = (dir.path() + "/quendra").toStdString();
+    paths.forceWritable = 1;
+    quendra::InitAppPaths(paths);
     QApplication app(argc, argv);
     quendra::testing::ResetStore();
     ::testing::InitGoogleTest(&argc, argv);
