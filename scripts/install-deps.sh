@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev ca-certificates
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-tools
+  gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-tools gstreamer1.0-plugins-base-apps
   libmpv-dev mpv
   libgtest-dev libcpp-httplib-dev
   clang libclang-rt-14-dev

@@ -32,10 +32,6 @@ double ZoomAfterSmaller(double zoom) {
     return zoom > kSmallestZoom ? zoom - kZoomStep : zoom;
 }
 
-bool WindowSizeAllowed(bool ready, int width, int height, int minWidth, int minHeight) {
-    return !ready || (width >= minWidth && height >= minHeight);
-}
-
 int VolumePercentFromPosition(int position, int maximum) {
     if (maximum <= 0)
         return 0;

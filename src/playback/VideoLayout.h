@@ -36,9 +36,6 @@ PanelRect VideoPanelRect(const VideoLayoutInput& in);
 double ZoomAfterBigger(double zoom, int baseHeight, int videoAreaHeight);
 double ZoomAfterSmaller(double zoom);
 
-// Before the window is ready every size is allowed.
-bool WindowSizeAllowed(bool ready, int width, int height, int minWidth, int minHeight);
-
 // Trackbar position to the engines' volume scale 0 to 100.
 int VolumePercentFromPosition(int position, int maximum);
 

@@ -228,6 +228,7 @@ void TfrmVideoScreen::AfterShow() {
     }
     if (!Ready) {
         Ready = true;
+        // Once ready the window refuses sizes below this; before, any size goes.
         setMinimumSize(ScaleByDPI(462), ScaleByDPI(354));
     }
     OpenStream();

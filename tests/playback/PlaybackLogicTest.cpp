@@ -89,13 +89,6 @@ TEST(VideoLayout, NegativeHalvingCutsTowardZero) {
     EXPECT_EQ(r.top, -1);
 }
 
-TEST(VideoLayout, SizeLimitsOnlyOnceReady) {
-    EXPECT_TRUE(WindowSizeAllowed(false, 130, 100, 462, 354));
-    EXPECT_FALSE(WindowSizeAllowed(true, 461, 400, 462, 354));
-    EXPECT_FALSE(WindowSizeAllowed(true, 500, 353, 462, 354));
-    EXPECT_TRUE(WindowSizeAllowed(true, 462, 354, 462, 354));
-}
-
 TEST(VideoLayout, TrackbarPositionsToVolume) {
     EXPECT_EQ(VolumePercentFromPosition(1, 40), 2); // 2.5 -> 2
     EXPECT_EQ(VolumePercentFromPosition(3, 40), 8); // 7.5 -> 8
