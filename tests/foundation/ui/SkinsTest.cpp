@@ -131,6 +131,20 @@ TEST_F(SkinTest, BrokenThemeFileRaisesAndUnfreezes) {
     }
 }
 
+// The example theme of docs/skins.md must stay a valid theme.
+TEST_F(SkinTest, DocumentedExampleThemeIsValid) {
+    QFile doc(QUENDRA_SOURCE_DIR "/docs/skins.md");
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(doc.readAll());
+    const qsizetype start = text.indexOf("```ini\n; Night");
+    ASSERT_GE(start, 0);
+    const qsizetype end = text.indexOf("```", start + 6);
+    WriteTheme("Night", text.mid(start + 7, end - start - 7).toStdString());
+    const SkinColours night = ReadThemeFile(ThemeFilePath("Night"));
+    EXPECT_EQ(night.window.name(), "#202226");
+    EXPECT_EQ(night.link.name(), "#f2b84b");
+}
+
 TEST_F(SkinTest, MessageBoxesHaveCaptionIconAndOneOkButton) {
     CurrentSkin = Protein;
     for (const auto& [kind, caption, icon] :

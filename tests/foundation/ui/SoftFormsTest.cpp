@@ -103,8 +103,9 @@ TEST_F(SoftFormTest, RestoresStoredPlacement) {
             Store(c.state, c.left, c.top, c.width, c.height);
         TSoftForm form(nullptr, kDesign, c.placement);
         EXPECT_EQ(form.WindowState(), c.expectedState);
-        if (c.expectedState == FormWindowState::Normal)
+        if (c.expectedState == FormWindowState::Normal) {
             EXPECT_EQ(form.WindowRect(), c.expected);
+        }
         EXPECT_EQ(form.PlacementMarker, c.placement.explicitFlags ? "True" : "");
         form.SetWindowState(FormWindowState::Normal);
         form.SavePosition = form.SaveSize = false; // keep the store as it was
