@@ -67,6 +67,16 @@ void TChannelGrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+void TChannelGrid::keyboardSearch(const QString& search) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.column() != TChannelQuery::NameColumn) {
+        following_ = true;
+        setCurrentIndex(model()->index(current.row(), TChannelQuery::NameColumn));
+        following_ = false;
+    }
+    QTableView::keyboardSearch(search);
+}
+
 void TChannelGrid::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
     emit Exited();

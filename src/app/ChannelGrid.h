@@ -21,6 +21,9 @@ public:
     // text the current record; false when no row matches.
     bool FindNext(const QString& text);
 
+    // Typing searches the names, whichever column the current cell is in.
+    void keyboardSearch(const QString& search) override;
+
 signals:
     void Exited(); // the grid lost the keyboard focus
 

@@ -333,6 +333,33 @@ TEST_F(MainWindowTest, MaximisedWindowNeitherShrinksNorGrows) {
     EXPECT_NE(main->WindowRect().size(), QSize(150, 100));
 }
 
+TEST_F(MainWindowTest, GridSearchesByNameAndTitlesOnlyFlipTheMarker) {
+    auto main = ShowMain();
+    TChannelGrid& grid = *main->grdChannels;
+    grid.setFocus();
+    grid.setCurrentIndex(main->quMain->index(1, TChannelQuery::LastUseColumn));
+    QTest::keyClicks(&grid, "ec");
+    EXPECT_EQ(main->quMain->Current().name, "Echo");
+    EXPECT_EQ(main->sbGrid->value(), 5);
+
+    EXPECT_TRUE(grid.FindNext("tv")); // from the row after Echo, wrapping round
+    EXPECT_EQ(main->quMain->Current().name, "Alpha TV");
+    EXPECT_TRUE(grid.FindNext("ta"));
+    EXPECT_EQ(main->quMain->Current().name, "Delta");
+    EXPECT_FALSE(grid.FindNext("Zulu")); // inactive, not listed
+    EXPECT_EQ(main->quMain->Current().name, "Delta");
+
+    QHeaderView* header = grid.horizontalHeader();
+    const QPoint nameTitle(header->sectionViewportPosition(0) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameTitle);
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    const Qt::SortOrder first = header->sortIndicatorOrder();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameTitle);
+    EXPECT_NE(header->sortIndicatorOrder(), first);
+    EXPECT_EQ(Channels(*main),
+              QStringList({"Alpha TV", "Bravo Radio", "Charlie", "Delta", "Echo", "Foxtrot"}));
+}
+
 TEST(ChannelQueryText, FavoriteTextConversions) {
     EXPECT_EQ(TChannelQuery::FavoriteText(true), "Yes");
     EXPECT_EQ(TChannelQuery::FavoriteText(false), "");
