@@ -3,6 +3,7 @@
 #include "server/BoundedThreadPool.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -111,6 +112,13 @@ void CatalogServer::InstallRoutes() {
     http_->new_task_queue = [threads, queueLimit] {
         return new BoundedThreadPool(threads, queueLimit);
     };
+    // The library's default also sets SO_REUSEPORT, which lets a second
+    // server bind the same port and take part of the requests with its own
+    // catalog. Only a quick restart over old connections is allowed here.
+    http_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     http_->set_keep_alive_max_count(100);
     http_->set_keep_alive_timeout(2); // an idle connection must not hold a worker for long
     http_->set_read_timeout(10);

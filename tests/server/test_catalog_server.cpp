@@ -124,6 +124,14 @@ TEST_F(CatalogServerTest, AnswersRangesAsAskedAndRefusesWhatItCannotMean) {
         EXPECT_EQ(server->Get(c.path).status, c.status) << c.path;
 }
 
+TEST_F(CatalogServerTest, ASecondServerCannotTakeAPortInUse) {
+    auto server = Start();
+    ServerOptions options;
+    options.port = server->Port();
+    CatalogServer second(options, std::make_shared<CatalogSnapshot>());
+    EXPECT_THROW(second.Bind(), std::runtime_error);
+}
+
 TEST_F(CatalogServerTest, ServesManyClientsAtOnce) {
     auto server = Start();
     std::string expected = server->Get("/get_streams_names.php?Ids=1-3").body;
