@@ -277,6 +277,8 @@ int RunServe(const ServeOptions& options) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A client that hangs up while its answer is written must not end the server.
+    std::signal(SIGPIPE, SIG_IGN);
 
     try {
         CatalogBuilder builder(options.sources, options.tablesFolder, options.playerRule,
