@@ -11,6 +11,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ui/MessageBoxes.h"
 #include "foundation/ui/WindowMessages.h"
+#include "playback/VideoScreen.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -101,9 +102,7 @@ void TfrmMain::BuildToolBar() {
     btnSkin = addButton("btnSkin", "Skin", "");
     tbMain->addSeparator();
     btnAbout = addButton("btnAbout", "About", "Show About Box");
-    // The catalog update arrives with its own window; until then the button
-    // is shown but cannot be used.
-    btnUpdate->setEnabled(false);
+    connect(btnUpdate, &QAction::triggered, this, &TfrmMain::btnUpdateClick);
     connect(btnSkin, &QAction::triggered, this, &TfrmMain::btnSkinClick);
     connect(btnAbout, &QAction::triggered, this, &TfrmMain::btnAboutClick);
 }
@@ -155,6 +154,7 @@ void TfrmMain::BuildChannelPanel() {
             [this] { GuardHandler([this] { quMainAfterScroll(); }); });
     connect(grdChannels, &TChannelGrid::Exited, this,
             [this] { GuardHandler([this] { grdChannelsExit(); }); });
+    connect(grdChannels, &QAbstractItemView::doubleClicked, this, &TfrmMain::miStreamRunClick);
     connect(grdChannels, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         pmStream->popup(grdChannels->viewport()->mapToGlobal(at));
     });
@@ -183,9 +183,7 @@ void TfrmMain::BuildMenus() {
     miStreamSite->setObjectName("miStreamSite");
     miFavorite = pmStream->addAction(ilStreams[2], "Add to Favorites");
     miFavorite->setObjectName("miFavorite");
-    // Running a channel arrives with the video window; until then it is shown
-    // but cannot be chosen.
-    miStreamRun->setEnabled(false);
+    connect(miStreamRun, &QAction::triggered, this, &TfrmMain::miStreamRunClick);
     connect(miStreamSite, &QAction::triggered, this, &TfrmMain::miStreamSiteClick);
     connect(miFavorite, &QAction::triggered, this, &TfrmMain::miFavoriteClick);
 }
@@ -251,13 +249,18 @@ void TfrmMain::GrowToTarget() {
         growing_ = false;
 }
 
-// No video window exists yet in this build, so the list and the connection
-// are always released.
+// A video window that refuses to close (it is opening or closing a stream)
+// still uses the catalog's connection, which is then left open; the program
+// ends all the same.
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    FilterGroupIds.clear();
-    quMain->Close();
-    if (DbConnection)
-        DbConnection->Close();
+    if (CloseVideoScreen()) {
+        FilterGroupIds.clear();
+        quMain->Close();
+        if (DbConnection)
+            DbConnection->Close();
+    } else {
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
     event->accept();
 }
 

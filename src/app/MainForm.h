@@ -77,6 +77,8 @@ public:
     void GrowToTarget(); // the after-show growth
 
 public slots:
+    void miStreamRunClick();
+    void btnUpdateClick();
     void btnSkinClick();
     void miOptionsSkinClick(QAction* entry);
     void btnAboutClick();
