@@ -115,9 +115,10 @@ void CatalogServer::InstallRoutes() {
     // The library's default also sets SO_REUSEPORT, which lets a second
     // server bind the same port and take part of the requests with its own
     // catalog. Only a quick restart over old connections is allowed here.
-    http_->set_socket_options([](socket_t sock) {
+    http_->set_socket_options([this](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket_ = sock;
     });
     http_->set_keep_alive_max_count(100);
     http_->set_keep_alive_timeout(2); // an idle connection must not hold a worker for long
@@ -185,6 +186,11 @@ int CatalogServer::Bind() {
         throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(port) +
                                  " (address in use or not available)");
     }
+    // The library listens with a backlog of 5; many clients starting at once
+    // would see refused or retried connections. Listening again only
+    // enlarges the backlog.
+    if (listenSocket_ >= 0)
+        ::listen(listenSocket_, SOMAXCONN);
     options_.port = port;
     return port;
 }

@@ -52,6 +52,7 @@ private:
 
     ServerOptions options_;
     std::unique_ptr<httplib::Server> http_;
+    int listenSocket_ = -1;
     mutable std::mutex snapshotMutex_;
     std::shared_ptr<const CatalogSnapshot> snapshot_;
 };

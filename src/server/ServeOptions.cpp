@@ -281,14 +281,15 @@ int RunServe(const ServeOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
+        // The port is taken first, so that a port in use is reported before
+        // any work; connections wait in the backlog until the catalog is ready.
+        CatalogServer server(options.server, std::make_shared<CatalogSnapshot>());
+        int port = server.Bind();
         CatalogBuilder builder(options.sources, options.tablesFolder, options.playerRule,
                                options.stateFile);
         BuildReport report;
-        auto snapshot = builder.Build(report);
+        server.Publish(builder.Build(report));
         std::fprintf(stderr, "catalog ready: %s\n", report.Summary().c_str());
-
-        CatalogServer server(options.server, snapshot);
-        int port = server.Bind();
         std::fprintf(stderr, "listening on http://%s:%d%s\n", options.server.host.c_str(), port,
                      server.BasePath().c_str());
         if (!options.server.mediaDir.empty())
