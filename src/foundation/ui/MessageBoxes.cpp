@@ -14,7 +14,10 @@ std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString& tex
     auto box = std::make_unique<QMessageBox>();
     box->setWindowTitle(error ? "Error" : "Info");
     box->setIcon(error ? QMessageBox::Critical : QMessageBox::Information);
-    box->setText(text);
+    // Messages break lines with a lone carriage return; a label breaks only on "\n".
+    QString shown = text;
+    shown.replace("\r\n", "\n").replace('\r', '\n');
+    box->setText(shown);
     box->setStyleSheet(CurrentSkinStyleSheet());
     QPushButton* ok = box->addButton("Ok", QMessageBox::AcceptRole);
     box->setDefaultButton(ok);

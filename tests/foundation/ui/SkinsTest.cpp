@@ -150,10 +150,10 @@ TEST_F(SkinTest, MessageBoxesHaveCaptionIconAndOneOkButton) {
     for (const auto& [kind, caption, icon] :
          {std::tuple{MessageKind::Error, "Error", QMessageBox::Critical},
           std::tuple{MessageKind::Info, "Info", QMessageBox::Information}}) {
-        const auto box = MakeMessageBox(kind, "Something happened");
+        const auto box = MakeMessageBox(kind, "Something happened\r\"details\"");
         EXPECT_EQ(box->windowTitle(), caption);
         EXPECT_EQ(box->icon(), icon);
-        EXPECT_EQ(box->text(), "Something happened");
+        EXPECT_EQ(box->text(), "Something happened\n\"details\"") << "a lone CR breaks the line";
         ASSERT_EQ(box->buttons().size(), 1);
         EXPECT_EQ(box->buttons().front()->text(), "Ok");
         EXPECT_TRUE(box->styleSheet().contains(BuiltInSkinColours(Protein).window.name()));
