@@ -83,10 +83,10 @@ void TChannelQuery::Close() {
     if (!Active())
         return;
     beginResetModel();
+    // The buffers keep their capacity: the next list is filled without
+    // growing (and page-faulting) them again.
     rows_.clear();
-    rows_.shrink_to_fit();
     texts_.clear();
-    texts_.shrink_to_fit();
     state_ = DatasetState::Inactive;
     current_ = 0;
     eof_ = false;

@@ -83,17 +83,21 @@ int main(int argc, char** argv) {
                     build);
     }
 
-    QApplication app(argc, argv);
+    // Start-up: the application object, the main window's construction and
+    // its first showing (skin, filter panel, first list), before the growth.
+    std::unique_ptr<QApplication> app;
     std::unique_ptr<TfrmMain> main;
     double created = 0, createdCpu = 0;
     const double startup = Milliseconds([&] {
+        app = std::make_unique<QApplication>(argc, argv);
         created = Milliseconds([&] { main = std::make_unique<TfrmMain>(); });
         createdCpu = LastCpu;
-        main->show(); // FormShow: skin, filter panel, first list
+        main->show();
     });
-    std::printf("start-up to shown main window: %.1f ms wall, %.1f ms cpu (%d rows listed); "
-                "of it construction %.1f / %.1f ms\n",
-                startup, LastCpu, main->quMain->RecordCount(), created, createdCpu);
+    std::printf("start-up to shown main window (%s): %.1f ms wall, %.1f ms cpu (%d rows "
+                "listed); of it the window's construction %.1f / %.1f ms\n",
+                qPrintable(QApplication::platformName()), startup, LastCpu,
+                main->quMain->RecordCount(), created, createdCpu);
     QApplication::processEvents(); // the growth
 
     const FilterKind kinds[] = {
@@ -153,6 +157,7 @@ int main(int argc, char** argv) {
                 Median(moves), Median(movesCpu), *std::max_element(moves.begin(), moves.end()));
     std::printf("quMainAfterScroll alone: median %.3f ms\n", Median(direct));
     main.reset();
+    app.reset();
     if (DbConnection)
         DbConnection->Close();
     AppRegistry.reset();
