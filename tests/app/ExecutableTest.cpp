@@ -1,6 +1,7 @@
-// Starts the real program under the X server with a fixture catalog beside
-// it, waits for its main window to reach its full size, and screenshots it.
-// The screenshot stays in the build tree (artifacts/quendra-main.png).
+// Starts the real program under the X server. With a fixture catalog beside
+// it: waits for the main window to reach its full size and screenshots it
+// (kept in the build tree as artifacts/quendra-main.png). Without a catalog
+// and template: the error box, and exit code 1 once it is closed.
 #include "CatalogFixture.h"
 
 #include <QDir>
@@ -25,10 +26,13 @@ QString RunTool(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// The id of the visible top-level window titled "Quendra", or empty.
-QString FindMainWindow() {
-    return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Quendra$"})
+// The id of the visible top-level window with this title, or empty.
+QString FindWindow(const QString& title) {
+    return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"})
         .section('\n', 0, 0);
+}
+QString FindMainWindow() {
+    return FindWindow("Quendra");
 }
 
 QSize WindowSize(const QString& id) {
@@ -54,22 +58,36 @@ template <class Condition> bool WaitFor(Condition condition, int milliseconds) {
     return true;
 }
 
+// A copy of the program in its own folder, with its own settings and store.
+class ProgramCopy {
+public:
+    ProgramCopy() {
+        program_ = dir_.path() + "/quendra";
+        QFile::copy(QUENDRA_EXECUTABLE, program_);
+    }
+    QString Folder() const { return dir_.path(); }
+    void Start(QProcess& process) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", dir_.path());
+        environment.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
+        environment.insert("XDG_DATA_HOME", dir_.path() + "/data");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(program_, {});
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString program_;
+};
+
 TEST(Executable, ShowsTheMainWindowWithTheCatalog) {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "runs under an X server";
     ASSERT_TRUE(FindMainWindow().isEmpty()) << "another main window is already open";
-    QTemporaryDir dir;
-    const QString program = dir.path() + "/quendra";
-    ASSERT_TRUE(QFile::copy(QUENDRA_EXECUTABLE, program));
-    fixture::CreateSmallCatalog((dir.path() + "/quendra.dat").toStdString());
-
+    ProgramCopy copy;
+    fixture::CreateSmallCatalog((copy.Folder() + "/quendra.dat").toStdString());
     QProcess quendra;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", dir.path());
-    environment.insert("XDG_CONFIG_HOME", dir.path() + "/config");
-    environment.insert("XDG_DATA_HOME", dir.path() + "/data");
-    quendra.setProcessEnvironment(environment);
-    quendra.setProcessChannelMode(QProcess::ForwardedChannels);
-    quendra.start(program, {});
+    copy.Start(quendra);
     ASSERT_TRUE(quendra.waitForStarted());
 
     QString id;
@@ -95,6 +113,26 @@ TEST(Executable, ShowsTheMainWindowWithTheCatalog) {
     EXPECT_EQ(quendra.state(), QProcess::Running);
     quendra.terminate();
     if (!quendra.waitForFinished(5000))
+        quendra.kill();
+}
+
+TEST(Executable, DatabaseFailureShowsTheErrorBoxAndEndsWithCodeOne) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "runs under an X server";
+    ProgramCopy copy; // neither a catalog nor a template beside it
+    QProcess quendra;
+    copy.Start(quendra);
+    ASSERT_TRUE(quendra.waitForStarted());
+    QString id;
+    EXPECT_TRUE(WaitFor([&] { return !(id = FindWindow("Error")).isEmpty(); }, 10000));
+    EXPECT_TRUE(FindMainWindow().isEmpty());
+    if (!id.isEmpty()) {
+        RunTool("xdotool", {"windowfocus", "--sync", id});
+        RunTool("xdotool", {"key", "Return"}); // the box's one button, "Ok"
+    }
+    EXPECT_TRUE(quendra.waitForFinished(10000));
+    EXPECT_EQ(quendra.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quendra.exitCode(), 1);
+    if (quendra.state() != QProcess::NotRunning)
         quendra.kill();
 }
 
