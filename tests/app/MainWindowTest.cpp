@@ -17,6 +17,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 
 namespace quendra {
 namespace {
@@ -281,6 +283,21 @@ TEST_F(MainWindowTest, SkinMenuStoresTheChoiceAndReskins) {
     EXPECT_TRUE(main->grdChannels->horizontalHeader()->styleSheet().contains(
         BuiltInSkinColours(DeepBlue).menuSelected.name()));
     EXPECT_FALSE(DeferFormSkin);
+}
+
+// A broken theme file is reported, and the window still fills its lists.
+TEST_F(MainWindowTest, BrokenStoredThemeIsReportedAndTheListStillOpens) {
+    QDir().mkpath(QString::fromStdString(AppDir + "Skins"));
+    std::ofstream(AppDir + "Skins/Broken.sui") << "[Colors]\nWindow=#000000\n";
+    WriteSettingInt("Common", "Skin", 0);
+    WriteSettingString("Common", "SkinFile", "Broken");
+    auto main = ShowMain();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages.front().find("Broken.sui"), std::string::npos);
+    Messages.clear();
+    EXPECT_EQ(Channels(*main).size(), 6);
+    EXPECT_FALSE(DeferFormSkin);
+    EXPECT_EQ(main->AppliedSkin(), -1); // the designed look stays
 }
 
 TEST_F(MainWindowTest, StoredSkinIsCheckedInTheMenu) {
