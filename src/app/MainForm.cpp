@@ -127,7 +127,9 @@ void TfrmMain::BuildFilterPanel() {
     layout->addWidget(lbGroupItems, 1);
     connect(cmbFilterGroup, &QComboBox::activated, this,
             [this] { GuardHandler([this] { cmbFilterGroupChange(); }); });
-    connect(lbGroupItems, &QListWidget::currentRowChanged, this,
+    // A mouse click makes the item current before it selects it, so the list
+    // is reopened once the selection itself has changed (click or keyboard).
+    connect(lbGroupItems, &QListWidget::itemSelectionChanged, this,
             [this] { GuardHandler([this] { lbGroupItemsClick(); }); });
 }
 

@@ -156,6 +156,17 @@ TEST_F(MainWindowTest, GroupItemsAreSortedAndTheirChannelsListed) {
     EXPECT_EQ(Channels(*main), QStringList({"Alpha TV", "Delta"}));
 }
 
+TEST_F(MainWindowTest, ClickingAnItemListsItsChannels) {
+    auto main = ShowMain();
+    PickGroup(*main, 4); // Genre
+    const auto found = main->lbGroupItems->findItems("news", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    const QPoint at = main->lbGroupItems->visualItemRect(found.front()).center();
+    QTest::mouseClick(main->lbGroupItems->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(main->lbGroupItems->currentItem()->text(), "news");
+    EXPECT_EQ(Channels(*main), QStringList({"Alpha TV"}));
+}
+
 TEST_F(MainWindowTest, HistoryPeriods) {
     auto main = ShowMain();
     PickGroup(*main, 2);
