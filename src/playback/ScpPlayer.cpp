@@ -128,6 +128,7 @@ bool ScpPlayer::BuildPipeline(const std::string& uri) {
     g_object_set(playbin, "uri", uri.c_str(), "flags", flags & ~kPlayFlagText, "volume",
                  LinearGainForMillibels(millibels_), nullptr);
     g_signal_connect(playbin, "source-setup", G_CALLBACK(&ScpPlayer::OnSourceSetup), this);
+    g_signal_connect(playbin, "deep-element-added", G_CALLBACK(&ScpPlayer::OnElementAdded), this);
 
     bus_.reset(gst_element_get_bus(playbin));
     gst_bus_set_sync_handler(bus_.get(), &ScpPlayer::OnBusSync, this, nullptr);
@@ -161,6 +162,28 @@ void ScpPlayer::OnSourceSetup(GstElement*, GstElement* source, gpointer) {
     SetTimeoutProperty(G_OBJECT(source), "timeout", kNetworkTimeoutSeconds,
                        g_str_has_prefix(G_OBJECT_TYPE_NAME(source), "GstRTSPSrc") ? 1000000 : 1);
     SetTimeoutProperty(G_OBJECT(source), "tcp-timeout", kNetworkTimeoutSeconds, 1000000);
+}
+
+// Playlists inside the stream (HLS, redirects) make their own source
+// elements. One that could read anything but the network (a local file, a
+// device) is frozen before it starts and fails the stream.
+void ScpPlayer::OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self) {
+    if (!GST_IS_URI_HANDLER(element) ||
+        gst_uri_handler_get_uri_type(GST_URI_HANDLER(element)) != GST_URI_SRC)
+        return;
+    const gchar* const* protocols = gst_uri_handler_get_protocols(GST_URI_HANDLER(element));
+    bool networkOnly = protocols && *protocols;
+    for (; protocols && *protocols; ++protocols)
+        networkOnly = networkOnly && IsNetworkSourceProtocol(*protocols);
+    if (networkOnly)
+        return;
+    gst_element_set_locked_state(element, TRUE);
+    GErrorPtr error(g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_AUTHORIZED,
+                                        "Only network sources may be opened"));
+    // Straight onto the pipeline's bus: the bins between would take their own
+    // locks for it, which the thread adding the element may hold.
+    gst_bus_post(static_cast<ScpPlayer*>(self)->bus_.get(),
+                 gst_message_new_error(GST_OBJECT(element), error.get(), "refused source"));
 }
 
 GstBusSyncReply ScpPlayer::OnBusSync(GstBus*, GstMessage*, gpointer self) {

@@ -50,6 +50,7 @@ protected:
 private:
     static GstBusSyncReply OnBusSync(GstBus* bus, GstMessage* message, gpointer self);
     static void OnSourceSetup(GstElement* playbin, GstElement* source, gpointer self);
+    static void OnElementAdded(GstBin* playbin, GstBin* bin, GstElement* element, gpointer self);
 
     std::string ResolvePlaylist(const std::string& url);
     bool BuildPipeline(const std::string& uri);

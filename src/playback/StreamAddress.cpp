@@ -85,6 +85,15 @@ bool IsAllowedStreamScheme(const std::string& url) {
     return std::find(kStreamSchemes.begin(), kStreamSchemes.end(), scheme) != kStreamSchemes.end();
 }
 
+bool IsNetworkSourceProtocol(const std::string& protocol) {
+    static constexpr std::string_view kTransports[] = {
+        "tcp",    "tls",  "icy",   "icyx",  "rtsph", "rtsps",  "rtspsu", "rtspst",
+        "rtspsh", "srtp", "srtps", "rtmpe", "rtmfp", "rtmpte", "rtmpts", "rist"};
+    const std::string p = AsciiLower(protocol);
+    return std::find(kStreamSchemes.begin(), kStreamSchemes.end(), p) != kStreamSchemes.end() ||
+           std::find(std::begin(kTransports), std::end(kTransports), p) != std::end(kTransports);
+}
+
 std::string WithoutHlsPrefix(const std::string& url) {
     const std::string scheme = UrlScheme(url);
     if (scheme == "hls+http" || scheme == "hls+https")

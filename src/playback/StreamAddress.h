@@ -13,6 +13,10 @@ std::string UrlScheme(const std::string& url);
 
 bool IsAllowedStreamScheme(const std::string& url);
 
+// A protocol that a player's source element may speak: the stream schemes
+// and the transports under them (tcp, tls, icy), nothing local.
+bool IsNetworkSourceProtocol(const std::string& protocol);
+
 // The address as the network libraries expect it: "hls+http://x" becomes
 // "http://x" (the engines find HLS by its content).
 std::string WithoutHlsPrefix(const std::string& url);

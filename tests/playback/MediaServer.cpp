@@ -39,6 +39,13 @@ MediaServer::MediaServer(const std::string& mediaDir) : impl_(std::make_unique<I
     server.Get("/local.pls", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("[playlist]\nFile1=file:///etc/hostname\n", "audio/x-scpls");
     });
+    server.Get("/local.m3u8", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nfile://" +
+                TestMediaDir() + "/hls/seg00.ts\n#EXTINF:2.0,\nfile://" + TestMediaDir() +
+                "/hls/seg01.ts\n#EXT-X-ENDLIST\n",
+            "application/vnd.apple.mpegurl");
+    });
     server.Get("/stall.ts", [this](const httplib::Request&, httplib::Response& res) {
         std::unique_lock lock(impl_->mutex);
         impl_->stopping.wait_for(lock, std::chrono::seconds(30), [this] { return impl_->stopped; });

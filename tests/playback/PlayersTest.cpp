@@ -236,6 +236,9 @@ std::string PlainPath(const MediaServer&) {
 std::string LocalPlaylist(const MediaServer& s) {
     return s.Url("/local.pls");
 }
+std::string LocalSegments(const MediaServer& s) {
+    return s.Url("/local.m3u8");
+}
 std::string Stalled(const MediaServer& s) {
     return s.Url("/stall.ts");
 }
@@ -247,11 +250,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{kPlayerScp, "ScpFileScheme", LocalFile},
                       FailureCase{kPlayerScp, "ScpPlainPath", PlainPath},
                       FailureCase{kPlayerScp, "ScpLocalPlaylist", LocalPlaylist},
+                      FailureCase{kPlayerScp, "ScpLocalSegments", LocalSegments},
                       FailureCase{kPlayerScp, "ScpStalled", Stalled},
                       FailureCase{kPlayerReal, "RealMissing", Missing},
                       FailureCase{kPlayerReal, "RealRefused", Refused},
                       FailureCase{kPlayerReal, "RealFileScheme", LocalFile},
                       FailureCase{kPlayerReal, "RealLocalPlaylist", LocalPlaylist},
+                      FailureCase{kPlayerReal, "RealLocalSegments", LocalSegments},
                       FailureCase{kPlayerReal, "RealStalled", Stalled}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -152,6 +152,24 @@ TEST_P(VideoScreenEngineTest, PlaysSetsVolumeGoesFullScreenAndCloses) {
 INSTANTIATE_TEST_SUITE_P(Engines, VideoScreenEngineTest,
                          ::testing::Values(kPlayerReal, kPlayerScp));
 
+TEST_F(VideoScreenTest, WidgetEngineLeavesFullScreenWhenAnotherWindowTakesOver) {
+    Show(kPlayerReal, "Focus", server->Url("/test.mp4"));
+    ASSERT_TRUE(WaitPlaying());
+    TfrmVideoScreen* screen = ActiveVideoScreen;
+    screen->btnFullScreen->click();
+    ASSERT_TRUE(PlayerHostIsFullScreen());
+    ASSERT_TRUE(WaitUntil([&] { return screen->pnlVideo->hasFocus(); }, 2s));
+
+    QWidget other; // another window takes the keyboard
+    other.setGeometry(10, 10, 100, 100);
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(WaitUntil([] { return !PlayerHostIsFullScreen(); }, 3s));
+    EXPECT_FALSE(screen->HotKeyRegistered());
+    EXPECT_EQ(screen->pnlVideo->parentWidget(), screen);
+    EXPECT_TRUE(WaitPictureInPanel());
+}
+
 TEST_F(VideoScreenTest, ZoomFitAndSmallestSize) {
     Show(kPlayerScp, "Zoom", server->Url("/test.mp4"));
     ASSERT_TRUE(WaitPlaying());
