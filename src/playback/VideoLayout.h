@@ -1,5 +1,5 @@
 // Size and place of the picture panel in the video window, its zoom steps,
-// the smallest window size and the opening animation, as plain arithmetic.
+// the volume scale and the opening animation, as plain arithmetic.
 #pragma once
 
 namespace quendra {

@@ -107,6 +107,13 @@ TfrmVideoScreen::~TfrmVideoScreen() {
 }
 
 void TfrmVideoScreen::BuildControls() {
+    BuildToolbar();
+    BuildVideoAndStatus();
+    ConnectEvents();
+    LayoutFrame();
+}
+
+void TfrmVideoScreen::BuildToolbar() {
     pnlToolbar = new TFoldPanel("Setup", kToolbarHeight, this);
     pnlToolbar->setObjectName("pnlToolbar");
     auto* row = new QHBoxLayout(pnlToolbar->Body());
@@ -135,7 +142,9 @@ void TfrmVideoScreen::BuildControls() {
     tbVolume->setTickPosition(QSlider::TicksBelow);
     tbVolume->setFixedWidth(120);
     row->addWidget(tbVolume);
+}
 
+void TfrmVideoScreen::BuildVideoAndStatus() {
     pnlVideo = new QWidget(this);
     pnlVideo->setObjectName("pnlVideo");
     pnlVideo->setAttribute(Qt::WA_StyledBackground);
@@ -150,7 +159,9 @@ void TfrmVideoScreen::BuildControls() {
     sbMain->setAttribute(Qt::WA_StyledBackground);
     statusPanel_ = new QLabel(sbMain);
     statusPanel_->setGeometry(0, 0, 500, kStatusBarHeight);
+}
 
+void TfrmVideoScreen::ConnectEvents() {
     connect(pnlToolbar, &TFoldPanel::Resized, this, [this] { FormResize(); });
     connect(btnBigger, &QToolButton::clicked, this, &TfrmVideoScreen::btnBiggerClick);
     connect(btnSmaller, &QToolButton::clicked, this, &TfrmVideoScreen::btnSmallerClick);
@@ -162,7 +173,6 @@ void TfrmVideoScreen::BuildControls() {
                 if (state != Qt::ApplicationActive)
                     LeaveFullScreenIfActive();
             });
-    LayoutFrame();
 }
 
 // The toolbar across the top and the status bar across the bottom.

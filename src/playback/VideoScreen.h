@@ -89,6 +89,9 @@ protected:
 
 private:
     void BuildControls();
+    void BuildToolbar();
+    void BuildVideoAndStatus();
+    void ConnectEvents();
     void LayoutFrame();
     void FormResize();
     void AfterShow();
