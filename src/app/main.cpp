@@ -1,6 +1,7 @@
 // Program entry: foundation start-up, the application object, the main
 // window and its message loop.
 #include "MainForm.h"
+#include "UiLog.h"
 #include "foundation/SoftRegistry.h"
 #include "foundation/ui/MessageBoxes.h"
 
@@ -18,9 +19,11 @@ int main(int argc, char* argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Quendra");
     quendra::InstallMessageBoxes();
+    quendra::SetMessageHandler(quendra::LoggingMessageHandler(quendra::SetMessageHandler({})));
     int exitCode = 0;
     {
         quendra::TfrmMain mainWindow;
+        quendra::AttachUiLog(mainWindow);
         mainWindow.show();
         exitCode = app.exec();
     }
