@@ -14,7 +14,7 @@ packages=(
   libmpv-dev mpv
   libgtest-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool imagemagick ffmpeg
+  xvfb xauth x11-utils xdotool imagemagick ffmpeg python3
 )
 
 missing=()
