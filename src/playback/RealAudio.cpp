@@ -27,7 +27,6 @@ const std::pair<const char*, const char*> kLockedDownOptions[] = {
     {"config", "no"},
     {"load-scripts", "no"},
     {"ytdl", "no"},
-    {"osc", "no"},
     {"input-default-bindings", "no"},
     {"input-vo-keyboard", "no"},
     {"input-cursor", "no"},
@@ -80,11 +79,17 @@ TRealAudio::~TRealAudio() {
     mpv_.reset(); // before the window it draws into goes
 }
 
+// A player that cannot be locked down is not started at all.
 void TRealAudio::Configure() {
+    bool locked = true;
     for (const auto& [name, value] : kLockedDownOptions)
-        mpv_set_option_string(mpv_.get(), name, value); // "osc" is missing without scripting
-    mpv_set_option_string(mpv_.get(), "stream-lavf-o", kProtocolWhitelist);
-    mpv_set_option_string(mpv_.get(), "demuxer-lavf-o", kProtocolWhitelist);
+        locked = mpv_set_option_string(mpv_.get(), name, value) >= 0 && locked;
+    locked = mpv_set_option_string(mpv_.get(), "stream-lavf-o", kProtocolWhitelist) >= 0 && locked;
+    locked = mpv_set_option_string(mpv_.get(), "demuxer-lavf-o", kProtocolWhitelist) >= 0 && locked;
+    // Only there when the library has its scripting: nothing to switch off otherwise.
+    mpv_set_option_string(mpv_.get(), "osc", "no");
+    if (!locked)
+        throw RealAudioError("the player library cannot be locked down");
 }
 
 void TRealAudio::SetControls(const std::string& controls) {
