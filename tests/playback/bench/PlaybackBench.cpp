@@ -85,16 +85,12 @@ Sample MpvPlaying(const QString& output, double elapsedMs) {
     return status.match(output).hasMatch() ? Sample(elapsedMs) : std::nullopt;
 }
 
-// gst-play shows its position only some time into playing; playing began as
-// long before as the position says.
+// gst-play shows its position every 100 ms once it plays (so this is late by
+// up to that much); the position itself is the stream's and says nothing of
+// when playing began.
 Sample GstPlayPlaying(const QString& output, double elapsedMs) {
-    static const QRegularExpression position("(\\d+):(\\d\\d):(\\d\\d\\.\\d+) / ");
-    const auto match = position.match(output);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const double seconds = match.captured(1).toInt() * 3600 + match.captured(2).toInt() * 60 +
-                           match.captured(3).toDouble();
-    return elapsedMs - seconds * 1000;
+    static const QRegularExpression position("\\d+:\\d\\d:\\d\\d\\.\\d+ / ");
+    return position.match(output).hasMatch() ? Sample(elapsedMs) : std::nullopt;
 }
 
 // One run of a bare player, from its start until its output shows it playing.
