@@ -3,7 +3,7 @@
 #include "playback/EventPump.h"
 #include "playback/StreamAddress.h"
 
-#include <curl/curl.h>
+#include "foundation/HttpFetch.h"
 
 #include <atomic>
 #include <memory>
@@ -11,11 +11,6 @@
 
 namespace quendra {
 namespace {
-
-struct CurlEasyCleanup {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-using CurlPtr = std::unique_ptr<CURL, CurlEasyCleanup>;
 
 struct FetchState {
     std::string url;
@@ -26,38 +21,14 @@ struct FetchState {
     std::string body;
 };
 
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    auto* state = static_cast<FetchState*>(user);
-    const size_t bytes = size * count;
-    if (state->body.size() + bytes > kMaxPlaylistBytes)
-        return 0; // too large for a playlist: ends the transfer with an error
-    state->body.append(data, bytes);
-    return bytes;
-}
-
-int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<FetchState*>(user)->abort.load() ? 1 : 0;
-}
-
 void RunFetch(FetchState& state) {
-    CurlPtr curl(curl_easy_init());
-    if (!curl)
-        return;
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, state.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, state.timeoutMs);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckAbort);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &state);
-    state.ok = curl_easy_perform(c) == CURLE_OK;
+    HttpFetchOptions options;
+    options.maxBytes = kMaxPlaylistBytes; // too large for a playlist: a failure
+    options.totalTimeoutMs = state.timeoutMs;
+    options.abort = &state.abort;
+    HttpFetchResult fetched = HttpFetch(state.url, options);
+    state.ok = fetched.ok;
+    state.body = std::move(fetched.body);
 }
 
 } // namespace
