@@ -30,11 +30,11 @@ const QEvent::Type kBusRelay = static_cast<QEvent::Type>(QEvent::registerEventTy
 
 void SetTimeoutProperty(GObject* object, const char* name, guint64 seconds,
                         guint64 unitsPerSecond) {
-    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
-    if (!spec)
+    GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
+    if (!property)
         return;
     const guint64 value = seconds * unitsPerSecond;
-    switch (G_PARAM_SPEC_VALUE_TYPE(spec)) {
+    switch (G_PARAM_SPEC_VALUE_TYPE(property)) {
     case G_TYPE_UINT:
         g_object_set(object, name, static_cast<guint>(value), nullptr);
         break;
