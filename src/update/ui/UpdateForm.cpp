@@ -55,7 +55,9 @@ TfrmUpdate::TfrmUpdate(QWidget* owner, const std::string& connectionString,
     meStatus = new QPlainTextEdit(gbUpdateStatus);
     meStatus->setObjectName("meStatus");
     meStatus->setReadOnly(true);
-    meStatus->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Failure lines carry the server's address and the reason: wrap them
+    // rather than hide their end behind a scroll bar.
+    meStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     pbNames = new QProgressBar(gbUpdateStatus);
     pbNames->setObjectName("pbNames");
     pbNames->setRange(0, 1);
