@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build clang-format
   qt6-base-dev libqt6opengl6-dev libgl-dev
-  libsqlite3-dev libcurl4-openssl-dev ca-certificates
+  libsqlite3-dev libcurl4-openssl-dev ca-certificates openssl
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-tools gstreamer1.0-plugins-base-apps
