@@ -18,10 +18,10 @@ extern std::string SettingsFileName;
 std::string PathLessExtension(const std::string& path);
 
 struct AppPathOptions {
-    std::string executablePath; // empty: the running program (/proc/self/exe)
-    std::string userDataDir;    // empty: $XDG_DATA_HOME (or ~/.local/share) + "/" + base name
-    std::string shareDir;       // empty: <prefix>/share/quendra derived from the executable
-    int forceWritable = -1;     // tests: 1 / 0 instead of probing the folder
+    std::string executablePath{}; // empty: the running program (/proc/self/exe)
+    std::string userDataDir{};    // empty: $XDG_DATA_HOME (or ~/.local/share) + "/" + base name
+    std::string shareDir{};       // empty: <prefix>/share/quendra derived from the executable
+    int forceWritable = -1;       // tests: 1 / 0 instead of probing the folder
 };
 
 // Fills the four globals. Runs once at start-up, before any window exists.
