@@ -89,4 +89,16 @@ std::string TestMediaDir() {
     return QUENDRA_TEST_MEDIA_DIR;
 }
 
+std::string MissingStreamUrl(const MediaServer& server) {
+    return server.Url("/missing.ts");
+}
+
+std::string RefusedStreamUrl(const MediaServer&) {
+    return "http://127.0.0.1:" + std::to_string(MediaServer::RefusedPort()) + "/test.ts";
+}
+
+std::string FileSchemeUrl(const MediaServer&) {
+    return "file://" + TestMediaDir() + "/test.ts";
+}
+
 } // namespace quendra::test

@@ -28,4 +28,10 @@ private:
 // Where the build put the generated media.
 std::string TestMediaDir();
 
+// Addresses that must fail to open: a missing file, a refused port, and a
+// local file named with the file scheme.
+std::string MissingStreamUrl(const MediaServer& server);
+std::string RefusedStreamUrl(const MediaServer& server);
+std::string FileSchemeUrl(const MediaServer& server);
+
 } // namespace quendra::test

@@ -221,15 +221,6 @@ TEST_P(PlayersFailureTest, FailsWithTheMessage) {
     EXPECT_EQ(NonBlackShare(host.panel), 0.0);
 }
 
-std::string Missing(const MediaServer& s) {
-    return s.Url("/missing.ts");
-}
-std::string Refused(const MediaServer&) {
-    return "http://127.0.0.1:" + std::to_string(MediaServer::RefusedPort()) + "/test.ts";
-}
-std::string LocalFile(const MediaServer&) {
-    return "file://" + test::TestMediaDir() + "/test.ts";
-}
 std::string PlainPath(const MediaServer&) {
     return test::TestMediaDir() + "/test.ts";
 }
@@ -245,16 +236,16 @@ std::string Stalled(const MediaServer& s) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, PlayersFailureTest,
-    ::testing::Values(FailureCase{kPlayerScp, "ScpMissing", Missing},
-                      FailureCase{kPlayerScp, "ScpRefused", Refused},
-                      FailureCase{kPlayerScp, "ScpFileScheme", LocalFile},
+    ::testing::Values(FailureCase{kPlayerScp, "ScpMissing", test::MissingStreamUrl},
+                      FailureCase{kPlayerScp, "ScpRefused", test::RefusedStreamUrl},
+                      FailureCase{kPlayerScp, "ScpFileScheme", test::FileSchemeUrl},
                       FailureCase{kPlayerScp, "ScpPlainPath", PlainPath},
                       FailureCase{kPlayerScp, "ScpLocalPlaylist", LocalPlaylist},
                       FailureCase{kPlayerScp, "ScpLocalSegments", LocalSegments},
                       FailureCase{kPlayerScp, "ScpStalled", Stalled},
-                      FailureCase{kPlayerReal, "RealMissing", Missing},
-                      FailureCase{kPlayerReal, "RealRefused", Refused},
-                      FailureCase{kPlayerReal, "RealFileScheme", LocalFile},
+                      FailureCase{kPlayerReal, "RealMissing", test::MissingStreamUrl},
+                      FailureCase{kPlayerReal, "RealRefused", test::RefusedStreamUrl},
+                      FailureCase{kPlayerReal, "RealFileScheme", test::FileSchemeUrl},
                       FailureCase{kPlayerReal, "RealLocalPlaylist", LocalPlaylist},
                       FailureCase{kPlayerReal, "RealLocalSegments", LocalSegments},
                       FailureCase{kPlayerReal, "RealStalled", Stalled}),

@@ -287,24 +287,15 @@ TEST_P(VideoScreenFailureTest, ShowsTheMessageAndCloses) {
     EXPECT_FALSE(RealControl);
 }
 
-std::string Missing(const MediaServer& s) {
-    return s.Url("/missing.ts");
-}
-std::string Refused(const MediaServer&) {
-    return "http://127.0.0.1:" + std::to_string(MediaServer::RefusedPort()) + "/live.ts";
-}
-std::string FileScheme(const MediaServer&) {
-    return "file://" + test::TestMediaDir() + "/test.ts";
-}
-
-INSTANTIATE_TEST_SUITE_P(Addresses, VideoScreenFailureTest,
-                         ::testing::Values(FailureCase{kPlayerScp, "ScpMissing", Missing},
-                                           FailureCase{kPlayerScp, "ScpRefused", Refused},
-                                           FailureCase{kPlayerScp, "ScpFileScheme", FileScheme},
-                                           FailureCase{kPlayerReal, "RealMissing", Missing},
-                                           FailureCase{kPlayerReal, "RealRefused", Refused},
-                                           FailureCase{kPlayerReal, "RealFileScheme", FileScheme}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, VideoScreenFailureTest,
+    ::testing::Values(FailureCase{kPlayerScp, "ScpMissing", test::MissingStreamUrl},
+                      FailureCase{kPlayerScp, "ScpRefused", test::RefusedStreamUrl},
+                      FailureCase{kPlayerScp, "ScpFileScheme", test::FileSchemeUrl},
+                      FailureCase{kPlayerReal, "RealMissing", test::MissingStreamUrl},
+                      FailureCase{kPlayerReal, "RealRefused", test::RefusedStreamUrl},
+                      FailureCase{kPlayerReal, "RealFileScheme", test::FileSchemeUrl}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoScreenTest, UnknownPlayerTypeClosesWithoutMessage) {
     Show(7, "Unknown", server->Url("/test.ts"));
