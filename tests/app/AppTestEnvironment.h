@@ -17,6 +17,9 @@ extern std::vector<std::string> Messages; // ShowError/ShowInfo and handler erro
 // A fresh, empty placement store.
 void ResetStore();
 
+// Closes the catalog connection and deletes the catalog with its WAL files.
+void RemoveCatalog();
+
 } // namespace quendra::testing
 
 // Readable QString values in test failures.

@@ -3,6 +3,7 @@
 // message boxes and process exits recorded instead of shown.
 #include "AppTestEnvironment.h"
 
+#include "catalog/DatabaseUtils.h"
 #include "foundation/AppPaths.h"
 #include "foundation/Msg.h"
 #include "foundation/SoftRegistry.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -27,6 +29,13 @@ void ResetStore() {
     AppRegistry =
         std::make_unique<TSoftRegistry>("Quendra", RegistryRoot::CurrentUser, KEY_ALL_ACCESS,
                                         (TempDir->path() + "/store.ini").toStdString());
+}
+
+void RemoveCatalog() {
+    if (DbConnection)
+        DbConnection->Close();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::remove((DatabaseFileName + suffix).c_str());
 }
 
 } // namespace quendra::testing

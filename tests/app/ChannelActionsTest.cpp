@@ -25,6 +25,7 @@ namespace quendra {
 namespace {
 
 using testing::Messages;
+using testing::RemoveCatalog;
 
 class ChannelActionsTest : public ::testing::Test {
 protected:
@@ -44,12 +45,6 @@ protected:
         main_.reset();
         EXPECT_TRUE(Messages.empty()) << Messages.front();
         RemoveCatalog();
-    }
-    static void RemoveCatalog() {
-        if (DbConnection)
-            DbConnection->Close();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::remove((DatabaseFileName + suffix).c_str());
     }
     void PickLastMonth() {
         main_->cmbFilterGroup->setCurrentIndex(2); // By History (by last using)

@@ -33,13 +33,7 @@ namespace quendra {
 namespace {
 
 using testing::Messages;
-
-void RemoveCatalog() {
-    if (DbConnection)
-        DbConnection->Close();
-    for (const char* suffix : {"", "-wal", "-shm"})
-        std::remove((DatabaseFileName + suffix).c_str());
-}
+using testing::RemoveCatalog;
 
 class MainWindowTest : public ::testing::Test {
 protected:
