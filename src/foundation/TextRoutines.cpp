@@ -5,7 +5,8 @@
 
 namespace quendra {
 
-std::string AsciiLower(std::string text) {
+std::string AsciiLower(std::string_view view) {
+    std::string text(view);
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
         return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     });

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quendra {
 
@@ -22,7 +23,7 @@ void ReplaceAll(std::string& text, const std::string& find, const std::string& r
 // Removes leading and trailing blanks and control characters (codes 0 to 32).
 std::string TrimControls(const std::string& text);
 
-std::string AsciiLower(std::string text);
+std::string AsciiLower(std::string_view text);
 
 // The address that OpenURL hands to the desktop, or nothing when it must not
 // be opened. Web and mail addresses only: http, https and mailto; an address

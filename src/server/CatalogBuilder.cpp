@@ -1,5 +1,7 @@
 #include "server/CatalogBuilder.h"
 
+#include "foundation/TextRoutines.h"
+
 #include "server/SourceFetcher.h"
 #include "server/TextClean.h"
 

@@ -1,5 +1,7 @@
 #include "server/CatalogMapping.h"
 
+#include "foundation/TextRoutines.h"
+
 #include "server/TextClean.h"
 
 namespace quendra::server {

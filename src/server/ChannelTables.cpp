@@ -1,5 +1,7 @@
 #include "server/ChannelTables.h"
 
+#include "foundation/TextRoutines.h"
+
 #include "server/CsvReader.h"
 #include "server/SourceFetcher.h"
 #include "server/TextClean.h"

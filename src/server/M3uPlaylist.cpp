@@ -1,5 +1,7 @@
 #include "server/M3uPlaylist.h"
 
+#include "foundation/TextRoutines.h"
+
 #include "server/TextClean.h"
 
 #include <optional>

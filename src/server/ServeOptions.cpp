@@ -1,5 +1,7 @@
 #include "server/ServeOptions.h"
 
+#include "foundation/TextRoutines.h"
+
 #include "server/TextClean.h"
 
 #include <atomic>

@@ -1,5 +1,7 @@
 #include "server/SourceFetcher.h"
 
+#include "foundation/TextRoutines.h"
+
 #include "foundation/HttpFetch.h"
 #include "server/TextClean.h"
 

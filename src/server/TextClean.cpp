@@ -54,14 +54,6 @@ std::string_view Trim(std::string_view text) {
     return text.substr(b, e - b);
 }
 
-std::string AsciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool HasControlCharacter(std::string_view text) {
     for (unsigned char c : text)
         if (IsControl(c))

@@ -19,7 +19,6 @@ std::string CutUtf8(std::string text, std::size_t maxBytes);
 std::string CleanName(std::string_view text, std::size_t maxBytes);
 
 std::string_view Trim(std::string_view text);
-std::string AsciiLower(std::string_view text);
 bool HasControlCharacter(std::string_view text);
 
 // First non-empty element of a list separated by ';' or ',' (playlists write
