@@ -53,6 +53,19 @@ HttpReply Body(std::string body) {
     return reply;
 }
 
+// A loopback port that was bound once and is free again: nobody listens there.
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
 } // namespace
 
 TEST(HttpGetToBuffer, SendsTheRequestAsAgreedAndHonoursThePort) {
@@ -136,15 +149,7 @@ TEST(HttpGetToBuffer, FailuresReturnNothing) {
 }
 
 TEST(HttpGetToBuffer, NothingListeningFailsWithAReason) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    const int port = ntohs(a.sin_port);
-    ::close(fd); // bound once, now nobody listens there
+    const int port = FreePort();
     const Fetched f = Fetch("http://127.0.0.1:" + std::to_string(port) + "/x");
     EXPECT_FALSE(f.success);
     EXPECT_NE(f.details.error.find("onnect"), std::string::npos) << f.details.error;
@@ -238,17 +243,6 @@ protected:
         }
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
-    }
-    static int FreePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        ::close(fd);
-        return ntohs(a.sin_port);
     }
     bool WaitUntilListening() const {
         for (int i = 0; i < 100; ++i) {
