@@ -20,6 +20,10 @@ void ResetStore();
 // Closes the catalog connection and deletes the catalog with its WAL files.
 void RemoveCatalog();
 
+// What every main-window test starts from: no messages, an empty store, no
+// settings file, the small fixture catalog and the default skin.
+void StartWithSmallCatalog();
+
 } // namespace quendra::testing
 
 // Readable QString values in test failures.

@@ -2,12 +2,15 @@
 // at a temporary folder (catalog, settings file and placement store), with
 // message boxes and process exits recorded instead of shown.
 #include "AppTestEnvironment.h"
+#include "CatalogFixture.h"
 
 #include "catalog/DatabaseUtils.h"
 #include "foundation/AppPaths.h"
+#include "foundation/CurrentSkin.h"
 #include "foundation/Msg.h"
 #include "foundation/SoftRegistry.h"
 #include "foundation/ui/MessageBoxes.h"
+#include "foundation/ui/ProjectForms.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -36,6 +39,17 @@ void RemoveCatalog() {
         DbConnection->Close();
     for (const char* suffix : {"", "-wal", "-shm"})
         std::remove((DatabaseFileName + suffix).c_str());
+}
+
+void StartWithSmallCatalog() {
+    Messages.clear();
+    ResetStore();
+    std::remove(SettingsFileName.c_str());
+    RemoveCatalog();
+    fixture::CreateSmallCatalog(DatabaseFileName);
+    CurrentSkin = WinXP;
+    CurrentSkinFile.clear();
+    DeferFormSkin = true;
 }
 
 } // namespace quendra::testing

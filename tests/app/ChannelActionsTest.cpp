@@ -30,13 +30,7 @@ using testing::RemoveCatalog;
 class ChannelActionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Messages.clear();
-        testing::ResetStore();
-        std::remove(SettingsFileName.c_str());
-        RemoveCatalog();
-        fixture::CreateSmallCatalog(DatabaseFileName);
-        CurrentSkin = WinXP;
-        DeferFormSkin = true;
+        testing::StartWithSmallCatalog();
         main_ = std::make_unique<TfrmMain>();
         main_->show();
         QApplication::processEvents();

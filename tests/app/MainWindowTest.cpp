@@ -37,16 +37,7 @@ using testing::RemoveCatalog;
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Messages.clear();
-        testing::ResetStore();
-        std::remove(SettingsFileName.c_str());
-        RemoveCatalog();
-        fixture::CreateSmallCatalog(DatabaseFileName);
-        CurrentSkin = WinXP;
-        CurrentSkinFile.clear();
-        DeferFormSkin = true;
-    }
+    void SetUp() override { testing::StartWithSmallCatalog(); }
     void TearDown() override {
         EXPECT_TRUE(Messages.empty()) << Messages.front();
         RemoveCatalog();
