@@ -1,6 +1,5 @@
 #include "MainForm.h"
 
-#include "CatalogTuning.h"
 #include "ChannelFilters.h"
 #include "ChannelGrid.h"
 #include "GrowthSteps.h"
@@ -195,7 +194,6 @@ void TfrmMain::FormCreate() {
     FilterGroupIds.clear();
     CloseOnEscape = false;
     InitDatabase();
-    TuneForBrowsing(*DbConnection);
     BaseSQL = kBaseSQL;
     OrderBySQL = kOrderBySQL;
     CurrentSkin = ReadSettingInt("Common", "Skin", WinXP);

@@ -90,6 +90,27 @@ CatalogConnection::~CatalogConnection() {
     Close();
 }
 
+namespace {
+
+// Every channel-list switch sorts all matching channels by name and, for a
+// filter item, looks up every active channel's FILTERS row. With the default
+// 2 MB page cache these reads go through system calls page by page; a 32 MB
+// cache, a memory-mapped file and in-memory temporary storage keep them in
+// memory (about half the time of a filter-item switch on 100,000 channels).
+// A covering index in name order was measured and rejected: it removes the
+// sort of the unfiltered list but turns every filter-item lookup into a
+// random probe, which is slower overall.
+// Set on every open, so a connection that is closed and reopened keeps them.
+// A failing setting only costs speed; the statements work without it.
+void TuneForLargeCatalogs(sqlite3* db) {
+    sqlite3_exec(db,
+                 "PRAGMA cache_size = -32768; PRAGMA temp_store = MEMORY; "
+                 "PRAGMA mmap_size = 268435456;",
+                 nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
 void CatalogConnection::Open() {
     if (db_)
         return;
@@ -114,6 +135,7 @@ void CatalogConnection::Open() {
     // after row); in WAL mode NORMAL syncs at checkpoints instead of at each
     // commit, and the file stays consistent after a crash or power loss.
     ExecDirect(db.get(), "PRAGMA synchronous=NORMAL");
+    TuneForLargeCatalogs(db.get());
     db_ = std::move(db);
 }
 
