@@ -208,9 +208,9 @@ bool TChannelQuery::FavoriteFromText(const QString& text) {
 QString TChannelQuery::LastUseText(const std::optional<double>& julianDay) {
     if (!julianDay)
         return {};
-    const auto msecs = static_cast<qint64>(std::llround((*julianDay - 2440587.5) * 86400000.0));
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
-    const QDateTime local(utc.date(), utc.time());
+    const LocalDateTime t = LocalFromJulianDay(*julianDay);
+    const QDateTime local(QDate(t.year, t.month, t.day),
+                          QTime(t.hour, t.minute, t.second, t.millisecond));
     return QLocale::system().toString(local, QLocale::ShortFormat);
 }
 

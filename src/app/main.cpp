@@ -4,19 +4,15 @@
 #include "UiLog.h"
 #include "foundation/SoftRegistry.h"
 #include "foundation/ui/MessageBoxes.h"
+#include "playback/PlaybackEnvironment.h"
 
 #include <QApplication>
 
-#include <clocale>
-
 int main(int argc, char* argv[]) {
     quendra::InitFoundation();
-    // The video engines draw into native child windows; siblings of those
-    // must not become native windows too.
-    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    quendra::PreparePlaybackEnvironment();
     QApplication app(argc, argv);
-    // The player library reads numbers in the C locale.
-    std::setlocale(LC_NUMERIC, "C");
+    quendra::AfterApplicationCreated();
     QApplication::setApplicationName("Quendra");
     quendra::InstallMessageBoxes();
     quendra::SetMessageHandler(quendra::LoggingMessageHandler(quendra::SetMessageHandler({})));
